@@ -1,0 +1,45 @@
+#include <cadxmlcfg/cad/EntAttrDef.h>
+
+namespace {
+
+using AttrItem = CEntAttrDef::AttrItem;
+
+// "IsAttr" true: every key an attribute, with names of their own.
+void ReadAttributeLayout(const CXMLElementPtr& e, AttrItem& r) {
+    r.ID = GetXmlValue(e, kAttribute, "FieldID", "");
+    r.AttrEName = GetXmlValue(e, kAttribute, "FieldName", "");
+    r.AttrName = GetXmlValue(e, kAttribute, "FieldName", "");
+    r.AttrType = GetXmlValue(e, kAttribute, "DataType", "");
+    r.AttrLen = GetXmlValue(e, kAttribute, "AttrLen", "").GetInteger();
+    r.DefaultValue = GetXmlValue(e, kAttribute, "DefaultValue", "");
+    r.IsMust = GetXmlValue(e, kAttribute, "IsRequire", "FALSE").GetBool() ? 1 : 0;
+    r.IsOnly = GetXmlValue(e, kAttribute, "IsReadOnly", "FALSE").GetBool() ? 1 : 0;
+    r.IsNull = GetXmlValue(e, kAttribute, "IsRequire", "true").GetBool() ? 1 : 0;
+}
+
+// "IsAttr" false or absent: "ID" an attribute, the rest child elements.
+void ReadElementLayout(const CXMLElementPtr& e, AttrItem& r) {
+    r.ID = GetXmlValue(e, kAttribute, "ID", "");
+    r.AttrEName = GetXmlValue(e, kChildElement, "AttrEName", "");
+    r.AttrName = GetXmlValue(e, kChildElement, "AttrName", "");
+    r.AttrType = GetXmlValue(e, kChildElement, "AttrType", "");
+    r.AttrLen = GetXmlValue(e, kChildElement, "AttrLen", "").GetInteger();
+    r.DefaultValue = GetXmlValue(e, kChildElement, "DefaultValue", "");
+    r.IsMust = GetXmlValue(e, kChildElement, "IsMust", "FALSE").GetBool() ? 1 : 0;
+    r.IsOnly = GetXmlValue(e, kChildElement, "IsOnly", "FALSE").GetBool() ? 1 : 0;
+    r.IsNull = GetXmlValue(e, kChildElement, "IsNull", "true").GetBool() ? 1 : 0;
+}
+
+}  // namespace
+
+int CEntAttrDef::Load(CComString path) {
+    return m_Data.Load(path, "CADEntAttrSet.Root", [](const CXMLElementPtr& root) {
+        const bool attributeLayout =
+            CXMLUtil::GetAttrAsStringNoCase(root, "IsAttr", "false").GetBool();
+        return [attributeLayout](const CXMLElementPtr& e, AttrEnt& set) {
+            set.ID = GetXmlValue(e, kAttribute, "ID", "");
+            cadxmlcfg::core::ReadElements(
+                e, set.AttrItems, attributeLayout ? ReadAttributeLayout : ReadElementLayout);
+        };
+    });
+}

@@ -1,0 +1,26 @@
+#include <cadxmlcfg/cad/EntDef.h>
+
+#include <cadxmlcfg/core/SplitString.h>
+
+namespace {
+
+void ReadEntItem(const CXMLElementPtr& e, CEntDef::EntItem& r) {
+    r.Code = GetXmlValue(e, kChildElement, "Code", "");
+    r.Des = GetXmlValue(e, kChildElement, "Des", "");
+    SplitBarList(r.EntType, GetXmlValue(e, kChildElement, "EntType", ""));
+    r.LayerID = GetXmlValue(e, kChildElement, "LayerID", "");
+    r.ColorIndex = GetXmlValue(e, kChildElement, "ColorIndex", "").GetInteger();
+    r.IsClose = GetXmlValue(e, kChildElement, "IsClose", "").GetBool() ? 1 : 0;
+    r.LineType = GetXmlValue(e, kChildElement, "LineType", "");
+    r.LineWidth = GetXmlValue(e, kChildElement, "LineWidth", "").GetInteger();
+    r.GlobeWidth = GetXmlValue(e, kChildElement, "GlobeWidth", "").GetInteger();
+    r.HasHatch = GetXmlValue(e, kChildElement, "HasHatch", "").GetBool() ? 1 : 0;
+    r.Thickness = GetXmlValue(e, kChildElement, "Thickness", "");
+    r.AttributeFun = GetXmlValue(e, kChildElement, "AttributeFun", "");
+    r.AttributeID = GetXmlValue(e, kChildElement, "AttributeID", "");
+    r.Ent = GetXmlValue(e, kChildElement, "Ent", "");
+}
+
+}  // namespace
+
+int CEntDef::Load(CComString path) { return m_Data.Load(path, "CADEntSet.Root", ReadEntItem); }

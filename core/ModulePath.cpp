@@ -1,0 +1,56 @@
+#include <cadxmlcfg/core/ModulePath.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+HINSTANCE g_hModuleInstance = nullptr;
+
+namespace {
+
+// Backslashes are accepted beside "/" so that names written for other systems still resolve.
+constexpr const char* kSeparators = "/\\";
+
+CComString ModuleFileName(HINSTANCE handle) {
+    std::vector<char> buffer(4096, '\0');
+    if (!handle) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+        return n > 0 ? CComString(buffer.data(), static_cast<std::size_t>(n)) : CComString();
+    }
+    Dl_info info{};
+    if (::dladdr(handle, &info) == 0 || !info.dli_fname) return CComString();
+    return CComString(info.dli_fname);
+}
+
+CComString TrimTrailingSeparators(CComString dir) {
+    dir.TrimRight('/');
+    dir.TrimRight('\\');
+    dir.TrimRight('/');
+    return dir;
+}
+
+}  // namespace
+
+CComString GetModuleDir(HINSTANCE handle) {
+    const CComString name = ModuleFileName(handle);
+    const int slash = name.ReverseFind('/', -1);
+    return slash >= 0 ? name.Left(slash) : name;
+}
+
+CComString JoinModulePath(HINSTANCE handle, const CComString& relative) {
+    CComString rel = relative;
+    rel.Trim(kSeparators);
+    return TrimTrailingSeparators(GetModuleDir(handle)) + "/" + rel;
+}
+
+CComString GetCfgFilePath(const CComString& fileName) {
+    CComString name = fileName;
+    name.TrimLeft(kSeparators, -1);
+    const char* dir = std::getenv("CADXMLCFG_DIR");
+    if (dir && *dir) return TrimTrailingSeparators(CComString(dir)) + "/" + name;
+    CComString relative;
+    relative.Format("/cfg/%s", name.c_str());
+    return JoinModulePath(g_hModuleInstance, relative);
+}

@@ -1,0 +1,25 @@
+#include <cadxmlcfg/gis/GisEntAttrDef.h>
+
+namespace {
+
+void ReadGisAttr(const CXMLElementPtr& e, CGisEntAttrDef::AttrItem& r) {
+    r.AttrCode = GetXmlValue(e, kChildElement, "AttrCode", "");
+    r.AttrName = GetXmlValue(e, kChildElement, "AttrName", "");
+    r.AttrAlias = GetXmlValue(e, kChildElement, "AttrAlias", "");
+    r.DataType = GetXmlValue(e, kChildElement, "DataType", "");
+    r.IsNull = GetXmlValue(e, kChildElement, "IsNull", "").GetBool() ? 1 : 0;
+    r.DefaultValue = GetXmlValue(e, kChildElement, "DefaultValue", "");
+    r.Domain = GetXmlValue(e, kChildElement, "Domain", "");
+    r.Length = GetXmlValue(e, kChildElement, "Length", "").GetInteger();
+}
+
+void ReadGisAttrSet(const CXMLElementPtr& e, CGisEntAttrDef::AttrEnt& r) {
+    r.ID = GetXmlValue(e, kAttribute, "ID", "");
+    cadxmlcfg::core::ReadElements(e, r.AttrItems, ReadGisAttr);
+}
+
+}  // namespace
+
+int CGisEntAttrDef::Load(CComString path) {
+    return m_Data.Load(path, "GISAttributeTemplet", ReadGisAttrSet);
+}
