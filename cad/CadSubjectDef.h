@@ -29,6 +29,7 @@ class CCadSubjectDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByID = cadxmlcfg::core::Index<&CadSubject::ID>;
     using AllID = cadxmlcfg::core::Listing<&CadSubject::ID>;
     cadxmlcfg::core::Definition<CadSubject, ByID, AllID> m_Data;

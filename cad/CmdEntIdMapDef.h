@@ -33,6 +33,7 @@ class CCmdEntIdMapDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using Case = cadxmlcfg::core::Case;
     using ByEntId = cadxmlcfg::core::Index<&CmdMapItem::EntId>;
     using ByCommand = cadxmlcfg::core::Index<&CmdMapItem::Command, Case::IgnoreAscii>;

@@ -49,6 +49,7 @@ class CEntDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByCode = cadxmlcfg::core::Index<&EntItem::Code>;
     using ByDes = cadxmlcfg::core::Index<&EntItem::Des>;
     using AllCode = cadxmlcfg::core::Listing<&EntItem::Code>;

@@ -50,6 +50,7 @@ class CLayerDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using Case = cadxmlcfg::core::Case;
     using Pick = cadxmlcfg::core::Pick;
     using ByID = cadxmlcfg::core::Index<&LayerItem::LayerID, Case::IgnoreAscii>;

@@ -37,6 +37,7 @@ class CLayerToEntDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByID = cadxmlcfg::core::Index<&LayerEntItem::LayerID>;
     using AllID = cadxmlcfg::core::Listing<&LayerEntItem::LayerID>;
     cadxmlcfg::core::Definition<LayerEntItem, ByID, AllID> m_Data;

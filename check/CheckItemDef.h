@@ -39,6 +39,7 @@ class CCheckItemDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByTitle = cadxmlcfg::core::Index<&CheckType::Title>;
     using AllTitle = cadxmlcfg::core::Listing<&CheckType::Title>;
     cadxmlcfg::core::Definition<CheckType, ByTitle, AllTitle> m_Data;

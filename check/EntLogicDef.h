@@ -34,6 +34,7 @@ class CEntLogicDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByID = cadxmlcfg::core::Index<&LogicItem::ID>;
     using AllID = cadxmlcfg::core::Listing<&LogicItem::ID>;
     cadxmlcfg::core::Definition<LogicItem, ByID, AllID> m_Data;

@@ -12,6 +12,14 @@
 namespace cadxmlcfg {
 namespace core {
 
+/// Read-only access to a definition's records in file order, for the tool and the tests.
+struct Access {
+    template <class Def>
+    static const auto& Records(const Def& def) {
+        return def.m_Data.Items();
+    }
+};
+
 /// Visits the element children of parent in document order, skipping text, comments and
 /// processing instructions, and appends one value per element, filled by read(element, value).
 /// The tag names of the elements are not examined.

@@ -52,6 +52,7 @@ class CCADtoGISDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByEntity = cadxmlcfg::core::Index<&CADToGISLayerItem::CADEntityCode>;
     using ByGisLayer = cadxmlcfg::core::Index<&CADToGISLayerItem::GISLayerCode>;
     using AllEntity = cadxmlcfg::core::Listing<&CADToGISLayerItem::CADEntityCode>;

@@ -43,6 +43,7 @@ class CGisEntAttrDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByID = cadxmlcfg::core::Index<&AttrEnt::ID>;
     using AllID = cadxmlcfg::core::Listing<&AttrEnt::ID>;
     cadxmlcfg::core::Definition<AttrEnt, ByID, AllID> m_Data;

@@ -41,6 +41,7 @@ class CGisLayerDef {
 
   private:
     friend class CADXmlCfg;
+    friend struct cadxmlcfg::core::Access;
     using ByCode = cadxmlcfg::core::Index<&LayerItem::Code>;
     using AllCode = cadxmlcfg::core::Listing<&LayerItem::Code>;
     cadxmlcfg::core::Definition<LayerItem, ByCode, AllCode> m_Data;
