@@ -14,6 +14,7 @@ class CCadSubjectDef {
         _StringVectorImpl<CComString> IDList;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the subjects from the file at path (document element "CADEntSubjectSet.Root").
     int Load(CComString path);

@@ -15,6 +15,7 @@ class CCmdEntIdMapDef {
         CComString EntLayer;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the map from the file at path (document element "CmdMapInfo.Root").
     int Load(CComString path);

@@ -29,6 +29,7 @@ class CEntAttrDef {
         std::vector<AttrItem> AttrItems;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the sets from the file at path (document element "CADEntAttrSet.Root", whose
     /// "IsAttr" selects the attribute layout or the element layout of the attributes).

@@ -26,6 +26,7 @@ class CEntDef {
         CComString Ent;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the entity types from the file at path (document element "CADEntSet.Root").
     int Load(CComString path);

@@ -21,6 +21,7 @@ class CLayerDef {
         int LineWidth = -1;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the layers from the file at path (document element "CADLayerSet.Root", whose
     /// "IsAttr" selects attributes or child elements for the keys).

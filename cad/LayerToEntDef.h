@@ -22,6 +22,7 @@ class CLayerToEntDef {
         std::vector<EntItem> EntItems;
     };
 
+    /// 1 once a Load has read the file; a loaded object never changes.
     int IsLoad() const { return m_Data.IsLoad(); }
     /// Reads the layers from the file at path (document element "CADLayerToEntSet.Root").
     int Load(CComString path);

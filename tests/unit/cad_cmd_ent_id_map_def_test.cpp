@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cadxmlcfg/cadxmlcfg.h>
+
+#include <functional>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+using List = _StringVectorImpl<CComString>;
+using Item = CCmdEntIdMapDef::CmdMapItem;
+
+std::string Show(const List& list) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
+    return s + "]";
+}
+
+std::string Show(const Item& r) {
+    return r.Command.str() + "/" + r.EntId.str() + "/" + r.EntLayer.str();
+}
+
+CCmdEntIdMapDef LoadMap() {
+    testing_support::TempDir dir;
+    CCmdEntIdMapDef def;
+    EXPECT_EQ(def.Load(dir.Write("CADCmdEntIDMap.xml", R"(<?xml version="1.0"?>
+<CmdMapInfo.Root>
+  <Map><EntLayer>L1</EntLayer><EntId>E1</EntId><Command>Line</Command></Map>
+  <Map><Command>LINE</Command><EntId>E2</EntId><EntLayer>L2</EntLayer></Map>
+  <Map><Command>Arc</Command><EntId>E1</EntId><EntLayer>L3</EntLayer></Map>
+  <!-- keys as attributes are not read -->
+  <Map Command="Circle" EntId="E5" EntLayer="L5"><EntLayer>L5b</EntLayer></Map>
+  <Map><Command>Poly</Command><EntId>E6|E7</EntId></Map>
+</CmdMapInfo.Root>
+)")
+                           .c_str()),
+              1);
+    return def;
+}
+
+TEST(CmdEntIdMapDef, CommandLookupIgnoresLetterCaseEntityLookupCountsIt) {
+    const CCmdEntIdMapDef def = LoadMap();
+    using Getter = std::function<int(const CComString&, Item&)>;
+    const Getter byCmd = [&](const CComString& k, Item& r) { return def.GetItemByCmdName(k, r); };
+    const Getter byEnt = [&](const CComString& k, Item& r) { return def.getCmdItemByEntId(k, r); };
+    struct Row {
+        const char* getter;
+        const Getter& get;
+        const char* key;
+        const char* found;  // "Command/EntId/EntLayer", nullptr for a miss
+    };
+    const Row rows[] = {
+        {"GetItemByCmdName", byCmd, "line", "Line/E1/L1"},
+        {"GetItemByCmdName", byCmd, "LINE", "Line/E1/L1"},
+        {"GetItemByCmdName", byCmd, "aRC", "Arc/E1/L3"},
+        {"GetItemByCmdName", byCmd, "Circle", nullptr},
+        {"GetItemByCmdName", byCmd, "", "//L5b"},
+        {"GetItemByCmdName", byCmd, "Line ", nullptr},
+        {"getCmdItemByEntId", byEnt, "E1", "Line/E1/L1"},
+        {"getCmdItemByEntId", byEnt, "e1", nullptr},
+        {"getCmdItemByEntId", byEnt, "E2", "LINE/E2/L2"},
+        {"getCmdItemByEntId", byEnt, "E6", nullptr},
+        {"getCmdItemByEntId", byEnt, "E6|E7", "Poly/E6|E7/"},
+        {"getCmdItemByEntId", byEnt, "", "//L5b"},
+    };
+    for (const Row& row : rows) {
+        Item out;
+        out.Command = "untouched";
+        out.EntLayer = "kept";
+        const int rc = row.get(row.key, out);
+        const std::string label = std::string(row.getter) + "(\"" + row.key + "\")";
+        EXPECT_EQ(rc, row.found ? 1 : 0) << label;
+        EXPECT_EQ(Show(out), row.found ? row.found : "untouched//kept") << label;
+    }
+}
+
+TEST(CmdEntIdMapDef, CommandListingAddsToWhatTheListHolds) {
+    const CCmdEntIdMapDef def = LoadMap();
+    struct Row {
+        const char* label;
+        List before;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"empty list", {}, "['Line','Arc','','Poly']"},
+        {"names already there in other case", {"arc", "Zoom"}, "['arc','Zoom','Line','','Poly']"},
+        {"an empty name already there", {"", "POLY"}, "['','POLY','Line','Arc']"},
+        {"repeats the caller put in stay", {"x", "X"}, "['x','X','Line','Arc','','Poly']"},
+    };
+    for (const Row& row : rows) {
+        List list = row.before;
+        EXPECT_EQ(def.GetAllCmdName(list), 1) << row.label;
+        EXPECT_EQ(Show(list), row.after) << row.label;
+        EXPECT_EQ(def.GetAllCmdName(list), 1) << row.label;
+        EXPECT_EQ(Show(list), row.after) << row.label << ": a second call adds nothing";
+    }
+}
+
+}  // namespace
