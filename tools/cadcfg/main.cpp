@@ -1,0 +1,163 @@
+// cadcfg: shows what the cadxmlcfg library reads from a drawing standard, runs its queries and
+// checks the standard for the mistakes that make a lookup answer nothing.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+
+namespace {
+
+using cadcfg::Context;
+using cadcfg::Format;
+
+// Errors found before the options are read still honour --format json, so the format is looked
+// up in the raw arguments too.
+Format FormatInArguments(int argc, char** argv) {
+    Format format = Format::Text;
+    for (int i = 1; i < argc; ++i) {
+        std::string value;
+        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc)
+            value = argv[i + 1];
+        else if (std::strncmp(argv[i], "--format=", 9) == 0)
+            value = argv[i] + 9;
+        else if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (value == "json") format = Format::Json;
+        if (value == "sarif") format = Format::Sarif;
+    }
+    return format;
+}
+
+int Run(int argc, char** argv) {
+    CLI::App app{
+        "cadcfg shows what the cadxmlcfg library reads from the eleven definition files of a "
+        "drawing standard, runs any query of CADXmlCfg, and checks the standard.",
+        "cadcfg"};
+    app.fallthrough();
+    app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("cadcfg ") + CADCFG_VERSION);
+
+    std::string cfg, format = "text";
+    app.add_option("--cfg", cfg,
+                   "Directory of the definition files (sets CADXMLCFG_DIR). Without it: "
+                   "$CADXMLCFG_DIR when set, else the cfg directory beside libcadxmlcfg.so")
+        ->type_name("DIR");
+    app.add_option("--format", format,
+                   "text (default), json (one JSON document on standard output) or sarif "
+                   "(check only)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json", "sarif"}));
+
+    std::string definition, key, queryName;
+    std::vector<std::string> queryArgs, ignored;
+    bool listRules = false;
+
+    CLI::App* status = app.add_subcommand(
+        "status",
+        "One line per definition file: its name, path, state (loaded, missing, not well-formed "
+        "with line, column and reason, or the wrong document element) and number of records. "
+        "Exit 1 when a file did not load.");
+    CLI::App* list =
+        app.add_subcommand("list", "The identifiers the definition's listing returns.");
+    list->add_option("DEF", definition, "The definition")->required();
+    list->footer(cadcfg::DefinitionHelp());
+    CLI::App* show = app.add_subcommand(
+        "show",
+        "The record the definition's find-one getter returns for KEY, every field and nested "
+        "list. Exit 1 when there is none.");
+    show->add_option("DEF", definition, "The definition")->required();
+    show->add_option("KEY", key, "The key, compared as the getter compares it")->required();
+    show->footer(cadcfg::DefinitionHelp() + cadcfg::KeyHelp());
+    CLI::App* dump = app.add_subcommand(
+        "dump",
+        "Every record of the definition in file order (as JSON: an array of objects keyed by "
+        "the record's field names).");
+    dump->add_option("DEF", definition, "The definition")->required();
+    dump->footer(cadcfg::DefinitionHelp());
+    CLI::App* query = app.add_subcommand(
+        "query",
+        "Runs a static query of CADXmlCfg by its own name and prints its out-parameters, e.g. "
+        "`cadcfg query getEntityLayerByCode 110101`.");
+    query->add_option("NAME", queryName, "The query's name")->required();
+    query->add_option("ARGS", queryArgs, "Its arguments (put -- before one that begins with -)");
+    query->footer(cadcfg::QueryHelp());
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Validates the standard and prints FILE:LINE[:COLUMN]: SEVERITY: MESSAGE [RULE] lines, "
+        "then a summary (--format json: a list of diagnostics; --format sarif: SARIF 2.1.0). "
+        "Exit 0 without errors, 1 with errors, 2 when it could not run.");
+    check->add_option("--ignore", ignored, "Drop the findings of this rule (repeatable)")
+        ->type_name("RULE");
+    check->add_flag("--list-rules", listRules, "List the rules with their ids");
+
+    app.footer(
+        "Definitions are named by short name (layers, entities, entity-attrs, layer-entities, "
+        "subjects, commands, checks, logic, gis-layers, gis-attrs, cad-to-gis), class name or "
+        "file name. `cadcfg COMMAND --help` describes each command.");
+
+    Context context;
+    context.format = FormatInArguments(argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        const auto parsed = app.get_subcommands();
+        const std::string help = parsed.empty() ? "`cadcfg --help` shows"
+                                                : "`cadcfg --help` and `cadcfg " +
+                                                      parsed.front()->get_name() + " --help` show";
+        return cadcfg::Fail(context, cadcfg::kUsage,
+                            std::string(e.what()) + ". " + help + " the usage.");
+    }
+
+    context.format = format == "json"    ? Format::Json
+                     : format == "sarif" ? Format::Sarif
+                                         : Format::Text;
+    if (context.format == Format::Sarif && !check->parsed()) {
+        return cadcfg::Fail(context, cadcfg::kUsage,
+                            "--format sarif is for `cadcfg check` only; use text or json here.");
+    }
+    if (app.count("--cfg")) {
+        struct stat info {};
+        if (cfg.empty() || ::stat(cfg.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return cadcfg::Fail(context, cadcfg::kUsage,
+                                "--cfg " + (cfg.empty() ? std::string("\"\"") : cfg) +
+                                    ": no such directory. Give the directory that holds the "
+                                    "definition files (CADLayerSet.xml and the others).");
+        }
+        // Before any accessor runs, so that every definition is read from there.
+        ::setenv("CADXMLCFG_DIR", cfg.c_str(), 1);
+        context.cfgDir = cfg;
+    }
+
+    if (status->parsed()) return cadcfg::StatusCommand(context);
+    if (list->parsed()) return cadcfg::ListCommand(context, definition);
+    if (show->parsed()) return cadcfg::ShowCommand(context, definition, key);
+    if (dump->parsed()) return cadcfg::DumpCommand(context, definition);
+    if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
+    return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
+                                listRules);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cadcfg: stopped: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "cadcfg: stopped by an unknown error\n");
+    }
+    return cadcfg::kUsage;
+}
