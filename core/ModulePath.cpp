@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 HINSTANCE g_hModuleInstance = nullptr;
@@ -24,11 +25,10 @@ CComString ModuleFileName(HINSTANCE handle) {
     return CComString(info.dli_fname);
 }
 
-CComString TrimTrailingSeparators(CComString dir) {
-    dir.TrimRight('/');
-    dir.TrimRight('\\');
-    dir.TrimRight('/');
-    return dir;
+CComString TrimTrailingSeparators(const CComString& dir) {
+    const std::string& s = dir.str();
+    const std::size_t end = s.find_last_not_of(kSeparators);
+    return end == std::string::npos ? CComString() : dir.Left(static_cast<int>(end) + 1);
 }
 
 }  // namespace

@@ -33,14 +33,17 @@ namespace {
 
 CVindleApp theApp;
 
+// An address that is surely inside this module. A global such as g_hModuleInstance is not: when
+// the host names it, the linker may place it in the host's executable (a copy relocation).
+const char moduleAnchor = 0;
+
 // What the loader does for a module on attach: hand the application object its module handle
 // and run its start-up. libxml2 is initialised here, once, before any thread can call in.
 struct ModuleAttach {
     ModuleAttach() {
         xmlInitParser();
         Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&g_hModuleInstance), &info) != 0)
-            theApp.m_hInstance = info.dli_fbase;
+        if (::dladdr(&moduleAnchor, &info) != 0) theApp.m_hInstance = info.dli_fbase;
         theApp.InitInstance();
     }
 } moduleAttach;

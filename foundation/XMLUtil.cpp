@@ -1,17 +1,20 @@
 #include <cadxmlcfg/foundation/XMLUtil.h>
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
-/// Owns a libxml2 document and the budget of text that entity references may still produce,
-/// so that a document of nested entity definitions cannot expand without end.
+/// Owns a libxml2 document.
 struct CXMLDocument {
     explicit CXMLDocument(xmlDocPtr d) : doc(d) {}
     ~CXMLDocument() { xmlFreeDoc(doc); }
@@ -19,7 +22,6 @@ struct CXMLDocument {
     CXMLDocument& operator=(const CXMLDocument&) = delete;
 
     xmlDocPtr doc;
-    std::size_t entityBudget = 1u << 22;
 };
 
 namespace {
@@ -29,7 +31,47 @@ namespace {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 constexpr int kMaxEntityDepth = 40;
 
+// What entity references may add to a document, beyond the size of its file, counted in bytes
+// of text plus nodes visited: reading every key of every record then costs time and memory in
+// proportion to the file, whatever its entities.
+constexpr std::size_t kEntityAllowance = std::size_t{1} << 22;
+
+// libxml2 (before 2.11) checks each attribute of a start tag against all the earlier ones, so a
+// tag of many thousands of attributes or namespace declarations costs minutes. Its arrays hold
+// five slots per attribute and two per namespace in scope; a document whose arrays outgrow
+// these sizes, a few hundred of either, is refused.
+constexpr int kMaxAttributeSlots = 5 * 512;
+constexpr int kMaxNamespaceSlots = 2 * 512;
+
 void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreMessage(void*, const char*, ...) {}
+
+// Some errors (a byte sequence that the declared encoding lacks, an I/O failure) bypass the
+// parser context and go to the handlers of the calling thread, whose default prints to stderr.
+// They are silenced for the length of one parse and the host's own handlers put back after.
+class SilentErrors {
+  public:
+    SilentErrors()
+        : m_generic(xmlGenericError),
+          m_genericContext(xmlGenericErrorContext),
+          m_structured(xmlStructuredError),
+          m_structuredContext(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+    }
+    ~SilentErrors() {
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+    }
+    SilentErrors(const SilentErrors&) = delete;
+    SilentErrors& operator=(const SilentErrors&) = delete;
+
+  private:
+    xmlGenericErrorFunc m_generic;
+    void* m_genericContext;
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredContext;
+};
 
 CXMLDocument* Owner(const _xmlNode* node) {
     return node && node->doc ? static_cast<CXMLDocument*>(node->doc->_private) : nullptr;
@@ -37,15 +79,12 @@ CXMLDocument* Owner(const _xmlNode* node) {
 
 void AppendText(const xmlNode* first, std::string& out, CXMLDocument* owner, int entityDepth);
 
+// A loaded document's references expand within kEntityAllowance in all (EntityCost).
 void AppendEntity(const xmlNode* ref, std::string& out, CXMLDocument* owner, int entityDepth) {
-    if (!owner || entityDepth >= kMaxEntityDepth || owner->entityBudget == 0) return;
+    if (!owner || entityDepth >= kMaxEntityDepth) return;
     const xmlEntity* entity = xmlGetDocEntity(ref->doc, ref->name);
     if (!entity || !entity->children) return;
-    std::string expanded;
-    AppendText(entity->children, expanded, owner, entityDepth + 1);
-    if (expanded.size() > owner->entityBudget) expanded.resize(owner->entityBudget);
-    owner->entityBudget -= expanded.size();
-    out += expanded;
+    AppendText(entity->children, out, owner, entityDepth + 1);
 }
 
 void AppendText(const xmlNode* first, std::string& out, CXMLDocument* owner, int entityDepth) {
@@ -76,6 +115,114 @@ CComString TextOf(const xmlNode* first, CXMLDocument* owner) {
     return CComString(std::move(out));
 }
 
+// The cost of reading every entity reference of a document once, as AppendText reads them: the
+// bytes of text they produce and the nodes visited on the way. Each entity's cost is worked out
+// once, so nested references cost no more time here than their declarations; the sum stops
+// growing past the limit.
+class EntityCost {
+  public:
+    explicit EntityCost(std::size_t limit) : m_limit(limit) {}
+
+    /// True when the references of the document cost no more than the limit.
+    bool Within(const xmlNode* root) {
+        m_total = 0;
+        Visit(root);
+        return m_total <= m_limit;
+    }
+
+  private:
+    std::size_t Add(std::size_t a, std::size_t b) const {
+        return a > m_limit || b > m_limit - a ? m_limit + 1 : a + b;
+    }
+
+    // The document's own nodes: only the references in element content and attribute values
+    // count.
+    void Visit(const xmlNode* node) {
+        for (const xmlNode* n = node; n && m_total <= m_limit; n = n->next) {
+            if (n->type == XML_ENTITY_REF_NODE) {
+                m_total = Add(m_total, Reference(n, 0));
+            } else if (n->type == XML_ELEMENT_NODE) {
+                for (const xmlAttr* a = n->properties; a; a = a->next) Visit(a->children);
+                Visit(n->children);
+            }
+        }
+    }
+
+    std::size_t Reference(const xmlNode* ref, int depth) {
+        const xmlEntity* entity = xmlGetDocEntity(ref->doc, ref->name);
+        if (!entity || !entity->children) return 1;
+        const auto known = m_costs.find(entity);
+        if (known != m_costs.end()) return known->second;
+        // A chain of references deeper than the reader follows is refused.
+        const std::size_t cost =
+            depth > kMaxEntityDepth ? m_limit + 1 : Add(1, Content(entity->children, depth + 1));
+        m_costs.emplace(entity, cost);
+        return cost;
+    }
+
+    std::size_t Content(const xmlNode* first, int depth) {
+        std::size_t cost = 0;
+        for (const xmlNode* n = first; n && cost <= m_limit; n = n->next) {
+            cost = Add(cost, 1);
+            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+                if (n->content)
+                    cost = Add(cost, std::strlen(reinterpret_cast<const char*>(n->content)));
+            } else if (n->type == XML_ELEMENT_NODE) {
+                cost = Add(cost, Content(n->children, depth));
+            } else if (n->type == XML_ENTITY_REF_NODE) {
+                cost = Add(cost, Reference(n, depth));
+            }
+        }
+        return cost;
+    }
+
+    std::size_t m_limit;
+    std::size_t m_total = 0;
+    std::unordered_map<const xmlEntity*, std::size_t> m_costs;
+};
+
+// The file, read for the parser; a read failure or an oversized start tag refuses the document.
+struct FileInput {
+    int fd;
+    xmlParserCtxtPtr ctxt;
+    bool refused;
+};
+
+int ReadInput(void* context, char* buffer, int length) {
+    FileInput* in = static_cast<FileInput*>(context);
+    if (in->ctxt->maxatts > kMaxAttributeSlots || in->ctxt->nsMax > kMaxNamespaceSlots)
+        in->refused = true;
+    if (in->refused) return -1;
+    ssize_t n;
+    do {
+        n = ::read(in->fd, buffer, static_cast<std::size_t>(length));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) in->refused = true;
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+// True when the parser stopped before the end of the file: at a NUL byte, which it takes for
+// the end of its input, so that whatever follows the document element would go unread.
+bool StoppedEarly(xmlParserCtxtPtr ctxt, int fd) {
+    if (ctxt->input && ctxt->input->cur && ctxt->input->cur < ctxt->input->end) return true;
+    char rest;
+    return ::read(fd, &rest, 1) > 0;
+}
+
+// Called once the internal subset has been read. Default attribute values of the internal
+// subset never reach the tree (the parser is not asked to complete attributes), yet libxml2
+// would check every default against every attribute of every element it applies to: a few
+// hundred bytes of declarations make each record element cost milliseconds. They are dropped.
+void DropAttributeDefaults(void* context, const xmlChar* name, const xmlChar* externalId,
+                           const xmlChar* systemId) {
+    xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    if (ctxt->attsDefault) {
+        xmlHashFree(ctxt->attsDefault, xmlHashDefaultDeallocator);
+        ctxt->attsDefault = nullptr;
+    }
+    xmlSAX2ExternalSubset(context, name, externalId, systemId);
+}
+
 bool NameEquals(const xmlNode* node, const char* name) {
     if (!node->name || !name) return false;
     const char* local = reinterpret_cast<const char*>(node->name);
@@ -88,7 +235,29 @@ bool NameEquals(const xmlNode* node, const char* name) {
     return std::strcmp(local, name) == 0;
 }
 
-bool NameEqualsNoCase(const char* a, const char* b) { return CComString(a).CompareNoCase(b) == 0; }
+unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// The rest of text after a leading part, ASCII letter case ignored; nullptr when part does not
+// lead.
+const char* AfterNoCase(const char* text, const char* part) {
+    for (; *part; ++text, ++part) {
+        if (FoldAscii(static_cast<unsigned char>(*text)) !=
+            FoldAscii(static_cast<unsigned char>(*part)))
+            return nullptr;
+    }
+    return text;
+}
+
+// Attribute names are compared as written, prefix included: "p:ID" is not the attribute "ID".
+bool AttrNameEqualsNoCase(const xmlAttr* attr, const char* name) {
+    if (!attr->name || !name) return false;
+    if (attr->ns && attr->ns->prefix) {
+        name = AfterNoCase(name, reinterpret_cast<const char*>(attr->ns->prefix));
+        if (!name || *name++ != ':') return false;
+    }
+    name = AfterNoCase(name, reinterpret_cast<const char*>(attr->name));
+    return name && *name == '\0';
+}
 
 }  // namespace
 
@@ -102,14 +271,18 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
         ::close(fd);
         return nullptr;
     }
+    const SilentErrors silent;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         ::close(fd);
         return nullptr;
     }
     ctxt->sax->serror = IgnoreError;
-    xmlDocPtr doc = xmlCtxtReadFd(ctxt, fd, path.c_str(), nullptr, kParseOptions);
-    const bool wellFormed = ctxt->wellFormed != 0;
+    ctxt->sax->externalSubset = DropAttributeDefaults;
+    FileInput input{fd, ctxt, false};
+    xmlDocPtr doc =
+        xmlCtxtReadIO(ctxt, ReadInput, nullptr, &input, path.c_str(), nullptr, kParseOptions);
+    const bool wellFormed = ctxt->wellFormed != 0 && !input.refused && !StoppedEarly(ctxt, fd);
     xmlFreeParserCtxt(ctxt);
     ::close(fd);
     if (!doc) return nullptr;
@@ -125,6 +298,8 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
         throw;
     }
     doc->_private = owner.get();
+    const std::size_t allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
+    if (!EntityCost(allowance).Within(xmlDocGetRootElement(doc))) return nullptr;
     return owner;
 }
 
@@ -165,8 +340,7 @@ CComString CXMLUtil::GetAttrAsStringNoCase(const CXMLElementPtr& element, const 
                                            const CComString& def) {
     if (!element || element->type != XML_ELEMENT_NODE) return def;
     for (const xmlAttr* a = element->properties; a; a = a->next) {
-        if (a->name && NameEqualsNoCase(reinterpret_cast<const char*>(a->name), name.c_str()))
-            return TextOf(a->children, Owner(element.get()));
+        if (AttrNameEqualsNoCase(a, name.c_str())) return TextOf(a->children, Owner(element.get()));
     }
     return def;
 }

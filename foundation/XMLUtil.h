@@ -40,8 +40,8 @@ class CXMLUtil {
     /// The DOM node type: 1 element, 3 text, 4 CDATA section, 7 processing instruction,
     /// 8 comment; 0 for a null node.
     static int GetNodeType(const CXMLElementPtr& node);
-    /// The value of the attribute whose name equals name with ASCII letter case ignored;
-    /// def when there is none.
+    /// The value of the first attribute whose name (with its prefix, if any) equals name with
+    /// ASCII letter case ignored; def when there is none.
     static CComString GetAttrAsStringNoCase(const CXMLElementPtr& element, const CComString& name,
                                             const CComString& def);
     /// The first child element whose name equals name exactly; null when there is none.
