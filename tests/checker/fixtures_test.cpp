@@ -1,0 +1,110 @@
+// Every rule against its fixture in examples/broken, and the sample standard against all rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "CheckerTesting.h"
+#include "support/TempDir.h"
+
+using checker_testing::Check;
+using checker_testing::Describe;
+using checker_testing::Finding;
+using checker_testing::Findings;
+
+namespace {
+
+std::string Broken(const std::string& fixture) {
+    return testing_support::SourceDir() + "/examples/broken/" + fixture;
+}
+
+// Each fixture directory with every finding it must give: the file, the line and the rule. The
+// fixtures hold only the files they need; the others are reported missing, and nothing else may
+// be reported.
+const std::map<std::string, std::vector<Finding>>& Expected() {
+    static const std::map<std::string, std::vector<Finding>> expected{
+        {"file-missing", {{"CADLayerSet.xml", 0, "file-missing"}}},
+        {"not-well-formed", {{"CADLogicSet.xml", 6, "not-well-formed"}}},
+        {"wrong-root", {{"CADEntSet.xml", 3, "wrong-root"}, {"CADLayerSet.xml", 3, "wrong-root"}}},
+        {"bad-encoding",
+         {{"CADEntSet.xml", 6, "bad-encoding"}, {"CADLayerSet.xml", 4, "bad-encoding"}}},
+        {"misdeclared-encoding", {{"CADLayerSet.xml", 4, "misdeclared-encoding"}}},
+        {"dangling-link",
+         {{"CADEntSet.xml", 14, "dangling-link"},
+          {"CADEntSet.xml", 16, "dangling-link"},
+          {"CADLayerToEntSet.xml", 10, "dangling-link"},
+          {"CADtoGISDef.xml", 15, "dangling-link"},
+          {"CADtoGISDef.xml", 21, "dangling-link"},
+          {"CADtoGISDef.xml", 22, "dangling-link"},
+          {"GISLayerDef.xml", 12, "dangling-link"}}},
+        {"unreachable-record",
+         {{"CADEntAttrSet.xml", 6, "unreachable-record"},
+          {"CADEntSet.xml", 9, "unreachable-record"},
+          {"CADLayerSet.xml", 5, "unreachable-record"},
+          {"CADLayerSet.xml", 6, "unreachable-record"}}},
+        {"merged-in-listing",
+         {{"CADLayerSet.xml", 10, "merged-in-listing"},
+          {"CADLogicSet.xml", 7, "merged-in-listing"}}},
+        {"blank-around-id",
+         {{"CADEntSet.xml", 6, "blank-around-id"}, {"CADEntSet.xml", 13, "blank-around-id"}}},
+        {"key-in-wrong-form",
+         {{"CADCheckItemSet.xml", 5, "key-in-wrong-form"},
+          {"CADEntAttrSet.xml", 5, "key-in-wrong-form"},
+          {"CADEntSubjectSet.xml", 5, "key-in-wrong-form"},
+          {"CADLayerSet.xml", 5, "key-in-wrong-form"},
+          {"CADLayerSet.xml", 6, "key-in-wrong-form"},
+          {"CADLogicSet.xml", 5, "key-in-wrong-form"},
+          {"CADtoGISDef.xml", 7, "key-in-wrong-form"}}},
+        {"unknown-key",
+         {{"CADEntSet.xml", 6, "unknown-key"},
+          {"CADEntSet.xml", 7, "unknown-key"},
+          {"CADtoGISDef.xml", 10, "unknown-key"}}},
+        {"repeated-key", {{"CADEntSet.xml", 7, "repeated-key"}}},
+        {"missing-id",
+         {{"CADLayerToEntSet.xml", 6, "missing-id"}, {"CADLogicSet.xml", 4, "missing-id"}}},
+        {"not-a-number",
+         {{"CADEntSet.xml", 5, "not-a-number"},
+          {"CADEntSet.xml", 7, "not-a-number"},
+          {"GISLayerDef.xml", 6, "not-a-number"},
+          {"GISLayerDef.xml", 9, "not-a-number"}}},
+        {"not-a-boolean",
+         {{"CADEntAttrSet.xml", 7, "not-a-boolean"},
+          {"CADEntSet.xml", 6, "not-a-boolean"},
+          {"CADEntSet.xml", 8, "not-a-boolean"}}},
+    };
+    return expected;
+}
+
+}  // namespace
+
+TEST(Fixtures, EachGivesExactlyItsFindings) {
+    for (const auto& [fixture, rows] : Expected()) {
+        const cadcfg::CheckReport report = Check(Broken(fixture));
+        ASSERT_TRUE(report.ran) << fixture << ": " << report.error;
+        std::vector<Finding> expected = rows, got;
+        std::set<std::string> expectedFiles;
+        for (const Finding& f : rows) expectedFiles.insert(f.file);
+        for (const Finding& f : Findings(report))
+            if (f.rule != "file-missing" || expectedFiles.count(f.file)) got.push_back(f);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << "fixture " << fixture << "\nexpected:\n"
+                                 << Describe(expected) << "got:\n"
+                                 << Describe(got) << cadcfg::FormatText(report);
+    }
+}
+
+TEST(Fixtures, EveryRuleIsShown) {
+    // file-unreadable needs a file the tests make unreadable (checks_test.cpp).
+    std::set<std::string> shown{"file-unreadable"};
+    for (const auto& [fixture, rows] : Expected())
+        for (const Finding& f : rows) shown.insert(f.rule);
+    for (const cadcfg::RuleInfo& rule : cadcfg::Rules())
+        EXPECT_TRUE(shown.count(rule.id)) << "no fixture shows rule " << rule.id;
+}
+
+TEST(Fixtures, SampleStandardIsClean) {
+    const cadcfg::CheckReport report = Check(testing_support::SourceDir() + "/examples/cfg");
+    ASSERT_TRUE(report.ran) << report.error;
+    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::FormatText(report);
+}
