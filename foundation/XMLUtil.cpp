@@ -42,6 +42,9 @@ constexpr std::size_t kEntityAllowance = std::size_t{1} << 22;
 // these sizes, a few hundred of either, is refused.
 constexpr int kMaxAttributeSlots = 5 * 512;
 constexpr int kMaxNamespaceSlots = 2 * 512;
+// libxml2's own depth limit, which a host may raise (xmlParserMaxDepth is process-wide); the
+// readers walk the tree recursively.
+constexpr int kMaxElementDepth = 256;
 
 void IgnoreError(void*, xmlErrorPtr) {}
 void IgnoreMessage(void*, const char*, ...) {}
@@ -181,7 +184,8 @@ class EntityCost {
     std::unordered_map<const xmlEntity*, std::size_t> m_costs;
 };
 
-// The file, read for the parser; a read failure or an oversized start tag refuses the document.
+// The file, read for the parser; a read failure, an oversized start tag or elements nested
+// deeper than the limit refuse the document.
 struct FileInput {
     int fd;
     xmlParserCtxtPtr ctxt;
@@ -190,7 +194,8 @@ struct FileInput {
 
 int ReadInput(void* context, char* buffer, int length) {
     FileInput* in = static_cast<FileInput*>(context);
-    if (in->ctxt->maxatts > kMaxAttributeSlots || in->ctxt->nsMax > kMaxNamespaceSlots)
+    if (in->ctxt && (in->ctxt->maxatts > kMaxAttributeSlots ||
+                     in->ctxt->nsMax > kMaxNamespaceSlots || in->ctxt->nameNr > kMaxElementDepth))
         in->refused = true;
     if (in->refused) return -1;
     ssize_t n;
@@ -272,16 +277,32 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
         return nullptr;
     }
     const SilentErrors silent;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    FileInput input{fd, nullptr, false};
+    xmlParserCtxtPtr ctxt =
+        xmlCreateIOParserCtxt(nullptr, nullptr, ReadInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt) {
         ::close(fd);
         return nullptr;
     }
+    input.ctxt = ctxt;
     ctxt->sax->serror = IgnoreError;
     ctxt->sax->externalSubset = DropAttributeDefaults;
-    FileInput input{fd, ctxt, false};
-    xmlDocPtr doc =
-        xmlCtxtReadIO(ctxt, ReadInput, nullptr, &input, path.c_str(), nullptr, kParseOptions);
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    // A new context takes these from libxml2's process-wide defaults, which the host may have
+    // changed for its own documents (xmlSubstituteEntitiesDefault and the like), and the options
+    // only ever switch them on: set here, they would read external entities into the records.
+    ctxt->options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR |
+                       XML_PARSE_DTDVALID | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
+    ctxt->replaceEntities = 0;
+    ctxt->loadsubset = 0;
+    ctxt->validate = 0;
+    ctxt->keepBlanks = 1;
+    ctxt->sax->ignorableWhitespace = xmlSAX2Characters;
+    if (ctxt->input && !ctxt->input->filename)
+        ctxt->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST path.c_str()));
+    xmlParseDocument(ctxt);
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
     const bool wellFormed = ctxt->wellFormed != 0 && !input.refused && !StoppedEarly(ctxt, fd);
     xmlFreeParserCtxt(ctxt);
     ::close(fd);
@@ -299,7 +320,12 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
     }
     doc->_private = owner.get();
     const std::size_t allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
-    if (!EntityCost(allowance).Within(xmlDocGetRootElement(doc))) return nullptr;
+    // Entities are declared only in a document type declaration. Without one there is nothing
+    // to expand (a reference to an undeclared entity is not well-formed, and would cost one
+    // unit, well within the allowance), so the walk over every node is spared.
+    const bool declaresEntities = doc->intSubset || doc->extSubset;
+    if (declaresEntities && !EntityCost(allowance).Within(xmlDocGetRootElement(doc)))
+        return nullptr;
     return owner;
 }
 
@@ -319,6 +345,11 @@ CXMLNodeListPtr CXMLUtil::_GetChildNodes(const CXMLElementPtr& element) {
     if (!element) return nullptr;
     auto list = std::make_shared<CXMLNodeList>();
     list->parent = element;
+    // Counted first so that the list is allocated once: every record element of every file
+    // passes through here.
+    std::size_t count = 0;
+    for (const xmlNode* n = element->children; n; n = n->next) ++count;
+    list->nodes.reserve(count);
     for (xmlNode* n = element->children; n; n = n->next) list->nodes.push_back(n);
     return list;
 }
