@@ -28,7 +28,9 @@ namespace {
 
 // No network, no external entities or DTDs (neither XML_PARSE_NOENT nor XML_PARSE_DTDLOAD),
 // never XML_PARSE_HUGE, and no messages: failures are reported as a null document.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Big line numbers only change what is reported past line 65535.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
 constexpr int kMaxEntityDepth = 40;
 
 // What entity references may add to a document, beyond the size of its file, counted in bytes
@@ -46,21 +48,43 @@ constexpr int kMaxNamespaceSlots = 2 * 512;
 // readers walk the tree recursively.
 constexpr int kMaxElementDepth = 256;
 
-void IgnoreError(void*, xmlErrorPtr) {}
 void IgnoreMessage(void*, const char*, ...) {}
+
+// Keeps one message of the reader in the sink, a vector of CXMLReadError, when there is one.
+void KeepError(void* sink, xmlErrorPtr error) {
+    if (!sink || !error) return;
+    CXMLReadError e;
+    e.domain = error->domain;
+    e.code = error->code;
+    e.line = error->line;
+    e.column = error->int2;
+    if (error->message) {
+        e.message = error->message;
+        while (!e.message.empty() && (e.message.back() == '\n' || e.message.back() == ' '))
+            e.message.pop_back();
+    }
+    static_cast<std::vector<CXMLReadError>*>(sink)->push_back(std::move(e));
+}
+
+// The parser hands its own context to the handler, so the sink rides in the context's _private
+// field, which libxml2 leaves to its user.
+void KeepContextError(void* context, xmlErrorPtr error) {
+    if (context) KeepError(static_cast<xmlParserCtxtPtr>(context)->_private, error);
+}
 
 // Some errors (a byte sequence that the declared encoding lacks, an I/O failure) bypass the
 // parser context and go to the handlers of the calling thread, whose default prints to stderr.
-// They are silenced for the length of one parse and the host's own handlers put back after.
+// They go to the sink, or nowhere, for the length of one parse, and the host's own handlers
+// are put back after.
 class SilentErrors {
   public:
-    SilentErrors()
+    explicit SilentErrors(std::vector<CXMLReadError>* sink)
         : m_generic(xmlGenericError),
           m_genericContext(xmlGenericErrorContext),
           m_structured(xmlStructuredError),
           m_structuredContext(xmlStructuredErrorContext) {
         xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
-        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+        xmlSetStructuredErrorFunc(sink, KeepError);
     }
     ~SilentErrors() {
         xmlSetGenericErrorFunc(m_genericContext, m_generic);
@@ -190,19 +214,29 @@ struct FileInput {
     int fd;
     xmlParserCtxtPtr ctxt;
     bool refused;
+    const char* reason;
 };
 
 int ReadInput(void* context, char* buffer, int length) {
     FileInput* in = static_cast<FileInput*>(context);
-    if (in->ctxt && (in->ctxt->maxatts > kMaxAttributeSlots ||
-                     in->ctxt->nsMax > kMaxNamespaceSlots || in->ctxt->nameNr > kMaxElementDepth))
-        in->refused = true;
+    if (in->ctxt && !in->refused) {
+        if (in->ctxt->maxatts > kMaxAttributeSlots)
+            in->reason = "a start tag holds more attributes than the reader accepts (about 500)";
+        else if (in->ctxt->nsMax > kMaxNamespaceSlots)
+            in->reason = "more namespace declarations are in scope than the reader accepts";
+        else if (in->ctxt->nameNr > kMaxElementDepth)
+            in->reason = "elements are nested deeper than 256 levels";
+        in->refused = in->reason != nullptr;
+    }
     if (in->refused) return -1;
     ssize_t n;
     do {
         n = ::read(in->fd, buffer, static_cast<std::size_t>(length));
     } while (n < 0 && errno == EINTR);
-    if (n < 0) in->refused = true;
+    if (n < 0) {
+        in->refused = true;
+        in->reason = "the file could not be read to its end";
+    }
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
@@ -266,7 +300,12 @@ bool AttrNameEqualsNoCase(const xmlAttr* attr, const char* name) {
 
 }  // namespace
 
-CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
+CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString& options) {
+    return LoadXMLDoc(path, options, nullptr);
+}
+
+CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
+                                std::vector<CXMLReadError>* errors) {
     // Opened without blocking and checked before parsing: a FIFO or a device in place of a
     // definition file must not stall the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -276,8 +315,12 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
         ::close(fd);
         return nullptr;
     }
-    const SilentErrors silent;
-    FileInput input{fd, nullptr, false};
+    const SilentErrors silent(errors);
+    // A refusal of this reader's own, at the line the parser had reached: the first message.
+    const auto refuse = [errors](const char* reason, long line) {
+        if (errors) errors->insert(errors->begin(), {XML_FROM_PARSER, 0, line, 0, reason});
+    };
+    FileInput input{fd, nullptr, false, nullptr};
     xmlParserCtxtPtr ctxt =
         xmlCreateIOParserCtxt(nullptr, nullptr, ReadInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt) {
@@ -285,7 +328,8 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
         return nullptr;
     }
     input.ctxt = ctxt;
-    ctxt->sax->serror = IgnoreError;
+    ctxt->_private = errors;
+    ctxt->sax->serror = KeepContextError;
     ctxt->sax->externalSubset = DropAttributeDefaults;
     xmlCtxtUseOptions(ctxt, kParseOptions);
     // A new context takes these from libxml2's process-wide defaults, which the host may have
@@ -303,7 +347,13 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
     xmlParseDocument(ctxt);
     xmlDocPtr doc = ctxt->myDoc;
     ctxt->myDoc = nullptr;
-    const bool wellFormed = ctxt->wellFormed != 0 && !input.refused && !StoppedEarly(ctxt, fd);
+    const long line = ctxt->input ? ctxt->input->line : 0;
+    bool wellFormed = ctxt->wellFormed != 0 && !input.refused;
+    if (input.refused) refuse(input.reason, line);
+    if (wellFormed && StoppedEarly(ctxt, fd)) {
+        wellFormed = false;
+        refuse("a NUL byte ends the document before the end of the file", line);
+    }
     xmlFreeParserCtxt(ctxt);
     ::close(fd);
     if (!doc) return nullptr;
@@ -324,8 +374,10 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&) {
     // to expand (a reference to an undeclared entity is not well-formed, and would cost one
     // unit, well within the allowance), so the walk over every node is spared.
     const bool declaresEntities = doc->intSubset || doc->extSubset;
-    if (declaresEntities && !EntityCost(allowance).Within(xmlDocGetRootElement(doc)))
+    if (declaresEntities && !EntityCost(allowance).Within(xmlDocGetRootElement(doc))) {
+        refuse("entity references would expand the document far beyond the size of its file", 0);
         return nullptr;
+    }
     return owner;
 }
 
@@ -389,6 +441,8 @@ CComString CXMLUtil::GetText(const CXMLElementPtr& node) {
     if (!node) return CComString();
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
         return CComString(node->content ? reinterpret_cast<const char*>(node->content) : "");
+    if (node->type == XML_ATTRIBUTE_NODE)
+        return TextOf(reinterpret_cast<const xmlAttr*>(node.get())->children, Owner(node.get()));
     if (node->type != XML_ELEMENT_NODE) return CComString();
     return TextOf(node->children, Owner(node.get()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <cadxmlcfg/foundation/ComString.h>
@@ -20,6 +21,15 @@ struct CXMLNodeList {
 };
 typedef std::shared_ptr<CXMLNodeList> CXMLNodeListPtr;
 
+/// One message of the reader about a document, for tools that explain why a file does not load.
+struct CXMLReadError {
+    int domain = 0;
+    int code = 0;
+    long line = 0;
+    long column = 0;
+    std::string message;
+};
+
 /// Static XML reading over libxml2. Documents are parsed without network access, without
 /// loading external entities or external DTDs, within libxml2's default size and depth limits,
 /// and silently: a document that is missing, unreadable or not well-formed is a null document.
@@ -29,6 +39,10 @@ class CXMLUtil {
     /// The document read from a regular file; null for anything else (a directory, a FIFO, a
     /// device), for an unreadable file and for a document that is not well-formed.
     static CXMLDocPtr LoadXMLDoc(const CComString& path, const CComString& options);
+    /// The same, keeping the reader's messages in errors, in the order raised (the first one
+    /// says why the reader stopped), and the reason when a document is refused for its size.
+    static CXMLDocPtr LoadXMLDoc(const CComString& path, const CComString& options,
+                                 std::vector<CXMLReadError>* errors);
     /// Nonzero when the document element's name (with its prefix, if any) equals name exactly.
     static int IsTagName(const CXMLDocPtr& doc, const CComString& name);
     static CXMLElementPtr GetRootNode(const CXMLDocPtr& doc);
@@ -47,7 +61,8 @@ class CXMLUtil {
     /// The first child element whose name equals name exactly; null when there is none.
     static CXMLElementPtr FindNode(const CXMLElementPtr& element, const char* name,
                                    const char* reserved, int direct, int reserved2);
-    /// The concatenated text of the node and its descendants, as it stands.
+    /// The concatenated text of the node and its descendants, as it stands; for an attribute
+    /// node, its value.
     static CComString GetText(const CXMLElementPtr& node);
     /// The element's name with its prefix, if any.
     static CComString GetTagName(const CXMLElementPtr& node);

@@ -44,8 +44,9 @@ std::string ProbeText(const FileProbe& p) {
         case FileProbe::State::Unreadable:
             return "unreadable" + (p.reason.empty() ? "" : ": " + p.reason);
         case FileProbe::State::NotWellFormed:
-            return "not well-formed at line " + std::to_string(p.line) + ", column " +
-                   std::to_string(p.column) + (p.reason.empty() ? "" : ": " + p.reason);
+            return "not well-formed at line " + std::to_string(p.line) +
+                   (p.column > 0 ? ", column " + std::to_string(p.column) : std::string()) +
+                   (p.reason.empty() ? "" : ": " + p.reason);
         case FileProbe::State::WrongRoot:
             return "wrong document element <" + p.foundRoot + ">, expected <" + p.expectedRoot +
                    ">";

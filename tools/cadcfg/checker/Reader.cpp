@@ -146,7 +146,7 @@ class LevelReader {
                 for (const xmlNode* c : children) {
                     if (QualifiedName(c) != key.key) continue;
                     if (!v.present) {
-                        v.text = TextOf(c->children, m_budget);
+                        v.text = TextOf(c);
                         v.present = true;
                         v.line = LineOf(c);
                     } else if (first) {
@@ -300,7 +300,9 @@ class LevelReader {
             Add("key-in-wrong-form", line, std::move(message));
     }
 
-    std::string AttributeText(const xmlAttr* a) { return TextOf(a->children, m_budget); }
+    std::string AttributeText(const xmlAttr* a) {
+        return TextOf(reinterpret_cast<const xmlNode*>(a));
+    }
 
     Form FormOf(const KeyFormat& key) const {
         if (key.form != Form::PerSwitch) return key.form;
@@ -649,7 +651,6 @@ class LevelReader {
     const std::string& m_path;
     bool m_switchOn = false;
     Sink& m_sink;
-    EntityBudget m_budget;
     std::vector<Pending> m_pending;
 };
 
