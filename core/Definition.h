@@ -71,15 +71,17 @@ class Definition {
     template <class Reader>
     int Load(const CComString& path, const char* rootName, Reader&& reader) {
         if (IsLoad()) return 1;
-        const CXMLDocPtr doc = CXMLUtil::LoadXMLDoc(path, "");
-        if (!doc || !CXMLUtil::IsTagName(doc, rootName)) return 0;
-        const CXMLElementPtr root = CXMLUtil::GetRootNode(doc);
         std::vector<Record> records;
-        if constexpr (std::is_invocable_v<Reader&, const CXMLElementPtr&, Record&>) {
-            ReadElements(root, records, reader);
-        } else {
-            ReadElements(root, records, reader(root));
-        }
+        {
+            const CXMLDocPtr doc = CXMLUtil::LoadXMLDoc(path, "");
+            if (!doc || !CXMLUtil::IsTagName(doc, rootName)) return 0;
+            const CXMLElementPtr root = CXMLUtil::GetRootNode(doc);
+            if constexpr (std::is_invocable_v<Reader&, const CXMLElementPtr&, Record&>) {
+                ReadElements(root, records, reader);
+            } else {
+                ReadElements(root, records, reader(root));
+            }
+        }  // The document is freed here, before the keys take their memory.
         std::tuple<Keys...> keys{Keys{records}...};
         m_Items.swap(records);
         SwapKeys(keys, std::index_sequence_for<Keys...>());
@@ -91,8 +93,7 @@ class Definition {
     template <class Key>
     const Record* Find(const CComString& key) const {
         if (!IsLoad()) return nullptr;
-        const std::size_t* at = std::get<Key>(m_Keys).Find(key);
-        return at ? &m_Items[*at] : nullptr;
+        return std::get<Key>(m_Keys).Find(m_Items, key);
     }
 
     /// Copies the record that the Key answers with into out and returns 1; 0 with out untouched

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <cadxmlcfg/foundation/StringVector.h>
@@ -46,30 +49,91 @@ struct FieldOf<F R::*> {
 
 /// The record a find-one getter answers with, found by its key field in constant time: the
 /// position of the first (or last) record whose field equals the key under the comparison.
+///
+/// An open-addressing table of record positions, each beside a tag of its key's hash. It holds
+/// no copy of any key: a probe compares the key with the field of the records it was built
+/// from, so a lookup touches one slot and the record it answers with.
 template <auto Field, Case Mode = Case::Exact, Pick Which = Pick::First>
 class Index {
   public:
     using Record = typename FieldOf<decltype(Field)>::Record;
 
-    Index() : m_positions(MakeKeyMap<std::size_t>(Mode)) {}
-    explicit Index(const std::vector<Record>& items)
-        : m_positions(MakeKeyMap<std::size_t>(Mode, items.size())) {
+    Index() = default;
+    explicit Index(const std::vector<Record>& items) {
+        if (items.size() >= UINT32_MAX) throw std::length_error("cadxmlcfg index too long");
+        // At most two slots in three taken, so probe sequences stay short.
+        unsigned bits = 3;
+        while ((std::size_t{1} << bits) < items.size() + items.size() / 2 + 1) ++bits;
+        m_slots.assign(std::size_t{1} << bits, Slot{});
+        m_shift = 64 - bits;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto placed = m_positions.emplace((items[i].*Field).str(), i);
-            if (Which == Pick::Last && !placed.second) placed.first->second = i;
+            const std::string& key = (items[i].*Field).str();
+            const std::uint64_t hash = KeyHash{Mode}(key);
+            for (std::size_t j = Home(hash);; j = Next(j)) {
+                Slot& slot = m_slots[j];
+                if (slot.at == 0) {
+                    slot = Slot{Tag(hash), static_cast<std::uint32_t>(i + 1)};
+                    break;
+                }
+                if (Holds(items, slot, hash, key)) {
+                    if constexpr (Which == Pick::Last) slot.at = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+            }
         }
     }
 
-    /// The position of the answering record, or nullptr.
-    const std::size_t* Find(const CComString& key) const {
-        const auto it = m_positions.find(key.str());
-        return it == m_positions.end() ? nullptr : &it->second;
+    /// The answering record among items, the records the index was built from; nullptr when
+    /// none has the key.
+    const Record* Find(const std::vector<Record>& items, const CComString& key) const {
+        if (m_slots.empty()) return nullptr;
+        const std::uint64_t hash = KeyHash{Mode}(key.str());
+        for (std::size_t j = Home(hash);; j = Next(j)) {
+            const Slot& slot = m_slots[j];
+            if (slot.at == 0) return nullptr;
+            if (Holds(items, slot, hash, key.str())) return &items[slot.at - 1];
+        }
     }
 
-    friend void swap(Index& a, Index& b) noexcept { a.m_positions.swap(b.m_positions); }
+    friend void swap(Index& a, Index& b) noexcept {
+        a.m_slots.swap(b.m_slots);
+        std::swap(a.m_shift, b.m_shift);
+    }
 
   private:
-    KeyMap<std::size_t> m_positions;
+    // A record position plus one (0: an empty slot) and the low bits of its key's hash.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t at = 0;
+    };
+
+    static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
+    // Fibonacci hashing: the high bits of the product, whatever the quality of the low bits.
+    std::size_t Home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> m_shift);
+    }
+    std::size_t Next(std::size_t j) const { return (j + 1) & (m_slots.size() - 1); }
+    bool Holds(const std::vector<Record>& items, const Slot& slot, std::uint64_t hash,
+               const std::string& key) const {
+        return slot.tag == Tag(hash) && KeyEqual{Mode}((items[slot.at - 1].*Field).str(), key);
+    }
+
+    std::vector<Slot> m_slots;
+    unsigned m_shift = 64;
+};
+
+/// A set of strings that live elsewhere, equal when equal with the ASCII letters folded. It
+/// keeps pointers, so the strings must not move while it is in use; it allocates once.
+class FoldedSet {
+  public:
+    /// A set for up to capacity strings.
+    explicit FoldedSet(std::size_t capacity);
+    /// False when the set already holds a string equal to s; otherwise adds s and returns true.
+    bool Insert(const std::string& s);
+
+  private:
+    std::vector<const std::string*> m_slots;
+    unsigned m_shift;
 };
 
 /// The distinct values of one field in order of first appearance, letter case ignored, each as
@@ -81,9 +145,9 @@ class Listing {
 
     Listing() = default;
     explicit Listing(const std::vector<Record>& items) {
-        KeySet seen(items.size(), KeyHash{Case::IgnoreAscii}, KeyEqual{Case::IgnoreAscii});
+        FoldedSet seen(items.size());
         for (const Record& r : items) {
-            if (seen.insert((r.*Field).str()).second) m_values.push_back(r.*Field);
+            if (seen.Insert((r.*Field).str())) m_values.push_back(r.*Field);
         }
     }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# bench/run.sh BUILD_DIR [--quick]
+#
+# Runs the benchmarks of a build configured with -DCADXMLCFG_BUILD_BENCH=ON and prints every
+# result beside its baseline, then the targets with the ratios that decide them.
+#
+#   --quick   the smallest size only, each benchmark once: a check that every benchmark still
+#             builds and runs (seconds). Its timings mean nothing.
+#   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (100,000 for loading),
+#             lookups repeated three times. Takes about half an hour; use a Release build.
+#
+# The JSON results stay in BUILD_DIR/bench-results. The exit code reports a benchmark that
+# failed to run, never a target that was missed.
+set -euo pipefail
+
+usage() {
+    echo "usage: bash bench/run.sh BUILD_DIR [--quick]" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+build=$1
+shift
+quick=()
+case "${1:-}" in
+    --quick) quick=(--quick) ;;
+    "") ;;
+    *) usage ;;
+esac
+
+bin=$build/bin
+for name in getters load facade summary; do
+    if [ ! -x "$bin/cadxmlcfg_bench_$name" ]; then
+        echo "bench/run.sh: $bin/cadxmlcfg_bench_$name is missing;" \
+             "configure $build with -DCADXMLCFG_BUILD_BENCH=ON and build it" >&2
+        exit 1
+    fi
+done
+
+results=$build/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+
+run() {  # name json-file [arguments...]
+    local name=$1 out=$2
+    shift 2
+    echo "== $name $*"
+    "$bin/cadxmlcfg_bench_$name" "${quick[@]}" --benchmark_out="$results/$out" \
+        --benchmark_out_format=json "$@"
+}
+
+run load load.json
+run getters getters.json
+# The facade's objects load once per process: one process per size.
+if [ ${#quick[@]} -gt 0 ]; then
+    run facade facade-1000.json
+else
+    for n in 1000 10000 20000 100000; do
+        run facade "facade-$n.json" --sizes="$n"
+    done
+fi
+
+echo
+"$bin/cadxmlcfg_bench_summary" "$results"/*.json
