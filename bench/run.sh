@@ -48,12 +48,17 @@ run() {  # name json-file [arguments...]
         --benchmark_out_format=json "$@"
 }
 
-run load load.json
-run getters getters.json
-# The facade's objects load once per process: one process per size.
+# One process per size for loading, whose heap each size leaves behind would weigh on the next,
+# and for the facade, whose objects load once per process.
 if [ ${#quick[@]} -gt 0 ]; then
+    run load load-1000.json
+    run getters getters.json
     run facade facade-1000.json
 else
+    for n in 1000 10000 100000; do
+        run load "load-$n.json" --sizes="$n"
+    done
+    run getters getters.json
     for n in 1000 10000 20000 100000; do
         run facade "facade-$n.json" --sizes="$n"
     done
