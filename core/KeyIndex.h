@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,7 +31,6 @@ struct KeyEqual {
 
 template <class Value>
 using KeyMap = std::unordered_map<std::string, Value, KeyHash, KeyEqual>;
-using KeySet = std::unordered_set<std::string, KeyHash, KeyEqual>;
 
 template <class Value>
 KeyMap<Value> MakeKeyMap(Case mode, std::size_t buckets = 0) {
