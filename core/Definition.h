@@ -28,6 +28,11 @@ void ReadElements(const CXMLElementPtr& parent, Container& out, Read&& read) {
     const CXMLNodeListPtr children = CXMLUtil::_GetChildNodes(parent);
     if (!children) return;
     const long count = CXMLUtil::_GetNodeListCount(children);
+    long elements = 0;
+    for (long i = 0; i < count; ++i) {
+        if (CXMLUtil::GetNodeType(CXMLUtil::_GetNodeListItem(children, i)) == 1) ++elements;
+    }
+    out.reserve(out.size() + static_cast<std::size_t>(elements));
     for (long i = 0; i < count; ++i) {
         const CXMLElementPtr node = CXMLUtil::_GetNodeListItem(children, i);
         if (CXMLUtil::GetNodeType(node) != 1) continue;
@@ -71,7 +76,7 @@ class Definition {
     template <class Reader>
     int Load(const CComString& path, const char* rootName, Reader&& reader) {
         if (IsLoad()) return 1;
-        std::vector<Record> records;
+        Records<Record> records;
         {
             const CXMLDocPtr doc = CXMLUtil::LoadXMLDoc(path, "");
             if (!doc || !CXMLUtil::IsTagName(doc, rootName)) return 0;
@@ -121,7 +126,7 @@ class Definition {
     }
 
     /// The records in file order; empty until loaded.
-    const std::vector<Record>& Items() const { return m_Items; }
+    const Records<Record>& Items() const { return m_Items; }
 
   private:
     void Swap(Definition& other) noexcept {
@@ -139,7 +144,7 @@ class Definition {
     }
 
     std::atomic<int> m_bLoad{0};
-    std::vector<Record> m_Items;
+    Records<Record> m_Items;
     std::tuple<Keys...> m_Keys;
 };
 

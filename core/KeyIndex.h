@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <cadxmlcfg/core/BulkAllocator.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
 namespace cadxmlcfg {
@@ -37,6 +38,10 @@ KeyMap<Value> MakeKeyMap(Case mode, std::size_t buckets = 0) {
     return KeyMap<Value>(buckets, KeyHash{mode}, KeyEqual{mode});
 }
 
+/// The records of a definition, in file order.
+template <class Record>
+using Records = std::vector<Record, BulkAllocator<Record>>;
+
 template <class T>
 struct FieldOf;
 template <class R, class F>
@@ -57,7 +62,7 @@ class Index {
     using Record = typename FieldOf<decltype(Field)>::Record;
 
     Index() = default;
-    explicit Index(const std::vector<Record>& items) {
+    explicit Index(const Records<Record>& items) {
         if (items.size() >= UINT32_MAX) throw std::length_error("cadxmlcfg index too long");
         // At most two slots in three taken, so probe sequences stay short.
         unsigned bits = 3;
@@ -83,7 +88,7 @@ class Index {
 
     /// The answering record among items, the records the index was built from; nullptr when
     /// none has the key.
-    const Record* Find(const std::vector<Record>& items, const CComString& key) const {
+    const Record* Find(const Records<Record>& items, const CComString& key) const {
         if (m_slots.empty()) return nullptr;
         const std::uint64_t hash = KeyHash{Mode}(key.str());
         for (std::size_t j = Home(hash);; j = Next(j)) {
@@ -111,12 +116,12 @@ class Index {
         return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> m_shift);
     }
     std::size_t Next(std::size_t j) const { return (j + 1) & (m_slots.size() - 1); }
-    bool Holds(const std::vector<Record>& items, const Slot& slot, std::uint64_t hash,
+    bool Holds(const Records<Record>& items, const Slot& slot, std::uint64_t hash,
                const std::string& key) const {
         return slot.tag == Tag(hash) && KeyEqual{Mode}((items[slot.at - 1].*Field).str(), key);
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot, BulkAllocator<Slot>> m_slots;
     unsigned m_shift = 64;
 };
 
@@ -142,7 +147,7 @@ class Listing {
     using Record = typename FieldOf<decltype(Field)>::Record;
 
     Listing() = default;
-    explicit Listing(const std::vector<Record>& items) {
+    explicit Listing(const Records<Record>& items) {
         FoldedSet seen(items.size());
         for (const Record& r : items) {
             if (seen.Insert((r.*Field).str())) m_values.push_back(r.*Field);
@@ -159,27 +164,70 @@ class Listing {
 
 /// For each value of a key field (under the comparison), the value field of every record that
 /// has it, in file order and with repeats: what a filtered list getter answers.
+///
+/// The groups lie in one array in order of first appearance, each spelled as at its first
+/// record, and are found through an Index; the members of each group are copied in one run,
+/// group after group, so that the strings of one group lie together in memory.
 template <auto KeyField, auto ValueField, Case Mode = Case::IgnoreAscii>
 class Groups {
   public:
     using Record = typename FieldOf<decltype(KeyField)>::Record;
 
-    Groups() : m_members(MakeKeyMap<_StringVectorImpl<CComString>>(Mode)) {}
-    explicit Groups(const std::vector<Record>& items)
-        : m_members(MakeKeyMap<_StringVectorImpl<CComString>>(Mode)) {
-        for (const Record& r : items) m_members[(r.*KeyField).str()].push_back(r.*ValueField);
+    Groups() = default;
+    explicit Groups(const Records<Record>& items) {
+        // The group of each record, and where each group's records start in byGroup.
+        std::vector<std::uint32_t> groupOf(items.size());
+        std::vector<std::size_t> start;
+        {
+            auto seen = MakeKeyMap<std::uint32_t>(Mode, items.size());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const auto found = seen.emplace((items[i].*KeyField).str(),
+                                                static_cast<std::uint32_t>(start.size()));
+                if (found.second) start.push_back(0);
+                groupOf[i] = found.first->second;
+                ++start[groupOf[i]];
+            }
+        }
+        std::size_t total = 0;
+        for (std::size_t& s : start) total += std::exchange(s, total);
+        std::vector<std::uint32_t> byGroup(items.size());
+        {
+            std::vector<std::size_t> next = start;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                byGroup[next[groupOf[i]]++] = static_cast<std::uint32_t>(i);
+        }
+        start.push_back(items.size());
+        m_groups.resize(start.size() - 1);
+        for (std::size_t g = 0; g + 1 < start.size(); ++g) {
+            Group& group = m_groups[g];
+            group.key = items[byGroup[start[g]]].*KeyField;
+            group.members.reserve(start[g + 1] - start[g]);
+            for (std::size_t k = start[g]; k < start[g + 1]; ++k)
+                group.members.push_back(items[byGroup[k]].*ValueField);
+        }
+        m_index = GroupIndex(m_groups);
     }
 
     /// The members of the group, or nullptr when no record has that key.
     const _StringVectorImpl<CComString>* Find(const CComString& key) const {
-        const auto it = m_members.find(key.str());
-        return it == m_members.end() ? nullptr : &it->second;
+        const Group* group = m_index.Find(m_groups, key);
+        return group ? &group->members : nullptr;
     }
 
-    friend void swap(Groups& a, Groups& b) noexcept { a.m_members.swap(b.m_members); }
+    friend void swap(Groups& a, Groups& b) noexcept {
+        a.m_groups.swap(b.m_groups);
+        swap(a.m_index, b.m_index);
+    }
 
   private:
-    KeyMap<_StringVectorImpl<CComString>> m_members;
+    struct Group {
+        CComString key;
+        _StringVectorImpl<CComString> members;
+    };
+    using GroupIndex = Index<&Group::key, Mode, Pick::First>;
+
+    Records<Group> m_groups;
+    GroupIndex m_index;
 };
 
 /// Appends to list each of values that the list does not yet hold, letter case ignored, in

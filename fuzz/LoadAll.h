@@ -47,7 +47,7 @@ inline std::string Folded(const CComString& s) {
 
 // The distinct keys of the records in order of first appearance, letter case ignored.
 template <class Record>
-_StringVectorImpl<CComString> DistinctKeys(const std::vector<Record>& records,
+_StringVectorImpl<CComString> DistinctKeys(const cadxmlcfg::core::Records<Record>& records,
                                            CComString Record::*field) {
     _StringVectorImpl<CComString> keys;
     std::unordered_set<std::string> seen;

@@ -37,8 +37,8 @@ Json ToJson(const CCADtoGISDef::AttrItem& record);
 Json ToJson(const CCADtoGISDef::CADToGISLayerItem& record);
 
 /// Any list (string lists and nested record lists alike) as an array, in list order.
-template <class T>
-Json ToJson(const std::vector<T>& items) {
+template <class T, class Alloc>
+Json ToJson(const std::vector<T, Alloc>& items) {
     Json array = Json::array();
     for (const T& item : items) array.push_back(ToJson(item));
     return array;
