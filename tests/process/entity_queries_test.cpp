@@ -35,7 +35,20 @@ const char* const kLayerEnts = R"(<CADLayerToEntSet.Root>
   <Layer LayerID="T2"><Ent><EntId>X1</EntId></Ent><Ent><EntId>x2</EntId></Ent></Layer>
   <Layer LayerID="T3"/>
   <Layer LayerID="T1"><Ent><EntId>E3</EntId></Ent></Layer>
-</CADLayerToEntSet.Root>)";
+)";
+
+// A layer of many entries, known and unknown in turn: the answer keeps their order over any
+// number of them.
+const char* const kLongLayerCycle[] = {"E1", "X9", "E2", "E3", "e1"};
+constexpr int kLongLayerEntries = 53;
+
+std::string LayerEnts() {
+    std::string xml = kLayerEnts;
+    xml += "  <Layer LayerID=\"T4\">";
+    for (int i = 0; i < kLongLayerEntries; ++i)
+        xml += std::string("<Ent><EntId>") + kLongLayerCycle[i % 5] + "</EntId></Ent>";
+    return xml + "</Layer>\n</CADLayerToEntSet.Root>";
+}
 
 const char* const kAttrs = R"(<CADEntAttrSet.Root>
   <Set ID="A1">
@@ -53,7 +66,7 @@ class EntityStandard : public ::testing::Environment {
     void SetUp() override {
         m_dir.Write("CADEntSet.xml", kEnts);
         m_dir.Write("CADLayerSet.xml", kLayers);
-        m_dir.Write("CADLayerToEntSet.xml", kLayerEnts);
+        m_dir.Write("CADLayerToEntSet.xml", LayerEnts());
         m_dir.Write("CADEntAttrSet.xml", kAttrs);
         ::setenv("CADXMLCFG_DIR", m_dir.path().c_str(), 1);
     }
@@ -122,9 +135,22 @@ TEST(EntityQueries, EntityTypesOfALayerComeInParallelArrays) {
     struct Row {
         const char* layer;
         int rc;
-        const char* codes;
-        const char* descriptions;
+        std::string codes;
+        std::string descriptions;
     };
+    std::string longCodes = "[", longDescriptions = "[";
+    for (int i = 0; i < kLongLayerEntries; ++i) {
+        const std::string code = kLongLayerCycle[i % 5];
+        if (code == "X9") continue;
+        const std::string des = code == "E1"   ? "Road"
+                                : code == "E2" ? "Rail"
+                                : code == "E3" ? "Hedge"
+                                               : "road";
+        longCodes += (longCodes.size() > 1 ? ",'" : "'") + code + "'";
+        longDescriptions += (longDescriptions.size() > 1 ? ",'" : "'") + des + "'";
+    }
+    longCodes += "]";
+    longDescriptions += "]";
     const Row rows[] = {
         // Unknown entries are skipped; an entity listed twice comes twice; only the first
         // record of a layer counts.
@@ -133,6 +159,7 @@ TEST(EntityQueries, EntityTypesOfALayerComeInParallelArrays) {
         {"T3", 1, "[]", "[]"},
         {"t1", 0, "[]", "[]"},
         {"", 0, "[]", "[]"},
+        {"T4", 1, longCodes, longDescriptions},
     };
     for (const Row& row : rows) {
         CStringArray codes, descriptions;
