@@ -5,6 +5,7 @@
 // Names: load/<file|standard>/<library|libxml2>/<records>, load-paired/standard/library/<records>
 // (both in turn, with their ratio as a counter) and memory/standard/library/<records>.
 
+#include <cadxmlcfg/core/BulkAllocator.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
@@ -97,8 +98,9 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Memory in use: the allocator's bytes in use (small blocks and mapped ones) and the resident
-// set of the process, each after returning free pages to the system.
+// Memory in use: the allocator's bytes in use (small blocks and mapped ones) with the blocks the
+// library maps itself for its large arrays, and the resident set of the process, each after
+// returning free pages to the system.
 struct Usage {
     double heap = 0;
     double resident = 0;
@@ -108,7 +110,7 @@ Usage Now() {
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     Usage u;
-    u.heap = static_cast<double>(info.uordblks + info.hblkhd);
+    u.heap = static_cast<double>(info.uordblks + info.hblkhd + cadxmlcfg::core::bulk::Mapped());
     unsigned long size = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;

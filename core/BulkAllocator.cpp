@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace cadxmlcfg {
@@ -13,6 +14,8 @@ namespace {
 constexpr std::size_t kHuge = std::size_t{2} << 20;
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
+
+std::atomic<std::size_t> g_mapped{0};
 
 }  // namespace
 
@@ -32,6 +35,7 @@ void* Allocate(std::size_t bytes) {
     void* block = reinterpret_cast<void*>(aligned);
     // Advice only: without transparent huge pages the block works the same with small pages.
     ::madvise(block, size, MADV_HUGEPAGE);
+    g_mapped.fetch_add(size, std::memory_order_relaxed);
     return block;
 }
 
@@ -42,7 +46,10 @@ void Free(void* block, std::size_t bytes) noexcept {
         return;
     }
     ::munmap(block, Rounded(bytes));
+    g_mapped.fetch_sub(Rounded(bytes), std::memory_order_relaxed);
 }
+
+std::size_t Mapped() noexcept { return g_mapped.load(std::memory_order_relaxed); }
 
 }  // namespace bulk
 }  // namespace core

@@ -16,6 +16,8 @@ namespace core {
 namespace bulk {
 void* Allocate(std::size_t bytes);
 void Free(void* block, std::size_t bytes) noexcept;
+/// The bytes of the blocks mapped on their own and not yet freed, in the whole process.
+std::size_t Mapped() noexcept;
 }  // namespace bulk
 
 template <class T>

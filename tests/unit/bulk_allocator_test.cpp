@@ -31,6 +31,18 @@ TEST(BulkAllocator, ArraysAroundTheHugePageSizeKeepEveryElementThroughGrowth) {
     EXPECT_EQ(odd.back(), 'y');
 }
 
+TEST(BulkAllocator, MappedBytesCountEachLargeBlockUntilItIsFreed) {
+    namespace bulk = cadxmlcfg::core::bulk;
+    const std::size_t before = bulk::Mapped();
+    void* small = bulk::Allocate(kHuge - 1);
+    EXPECT_EQ(bulk::Mapped(), before);
+    void* large = bulk::Allocate(kHuge + 1);
+    EXPECT_EQ(bulk::Mapped(), before + 2 * kHuge);
+    bulk::Free(large, kHuge + 1);
+    bulk::Free(small, kHuge - 1);
+    EXPECT_EQ(bulk::Mapped(), before);
+}
+
 TEST(BulkAllocator, ImpossibleSizesThrowBadAlloc) {
     BulkAllocator<std::uint64_t> alloc;
     EXPECT_THROW(alloc.allocate(static_cast<std::size_t>(-1) / 4), std::bad_alloc);
