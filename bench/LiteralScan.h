@@ -5,7 +5,7 @@
 // every listing a loop of AddUnique that compares each identifier with all those already
 // listed, and every facade query a scan that copies the found record before reading it.
 //
-// They answer from the same records as the library (core::Access::Records), so the benchmarks
+// They answer from the same records as the library (their Items()), so the benchmarks
 // time them beside the indexed getters on the same data and the equivalence test compares the
 // two answers.
 
@@ -26,7 +26,7 @@ inline bool Equal(const CComString& key, const CComString& field, Match match) {
 
 template <class Def>
 const auto& Records(const Def& def) {
-    return cadxmlcfg::core::Access::Records(def);
+    return def.Items();
 }
 
 /// The first record, in file order, whose field equals the key, copied whole into out.

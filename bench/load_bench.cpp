@@ -5,7 +5,6 @@
 // Names: load/<file|standard>/<library|libxml2>/<records>, load-paired/standard/library/<records>
 // (both in turn, with their ratio as a counter) and memory/standard/library/<records>.
 
-#include <cadxmlcfg/core/BulkAllocator.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
@@ -110,7 +109,7 @@ Usage Now() {
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     Usage u;
-    u.heap = static_cast<double>(info.uordblks + info.hblkhd + cadxmlcfg::core::bulk::Mapped());
+    u.heap = static_cast<double>(info.uordblks + info.hblkhd);
     unsigned long size = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;

@@ -47,7 +47,7 @@ inline std::string Folded(const CComString& s) {
 
 // The distinct keys of the records in order of first appearance, letter case ignored.
 template <class Record>
-_StringVectorImpl<CComString> DistinctKeys(const cadxmlcfg::core::Records<Record>& records,
+_StringVectorImpl<CComString> DistinctKeys(const std::vector<Record>& records,
                                            CComString Record::*field) {
     _StringVectorImpl<CComString> keys;
     std::unordered_set<std::string> seen;
@@ -65,7 +65,7 @@ inline std::size_t Stride(std::size_t records) { return records / 1000 + 1; }
 template <class Def, class Record, class Get>
 void CheckFind(const Def& def, CComString Record::*field, CComString Record::*other,
                bool ignoreCase, Get get) {
-    const auto& records = cadxmlcfg::core::Access::Records(def);
+    const auto& records = def.Items();
     for (std::size_t i = 0; i < records.size(); i += Stride(records.size())) {
         const Record& r = records[i];
         const Record* expected = nullptr;
@@ -99,12 +99,12 @@ void CheckList(const Def& def, CComString Record::*field, List list) {
     _StringVectorImpl<CComString> out = Sentinel();
     const int found = list(def, out);
     if (!def.IsLoad()) {
-        Require(cadxmlcfg::core::Access::Records(def).empty(), "an unloaded object holds records");
+        Require(def.Items().empty(), "an unloaded object holds records");
         Require(found == 0 && out == Sentinel(), "an unloaded list getter changed its list");
         return;
     }
     Require(found == 1, "a list getter of a loaded object answered 0");
-    Require(out == DistinctKeys(cadxmlcfg::core::Access::Records(def), field),
+    Require(out == DistinctKeys(def.Items(), field),
             "a list getter's keys differ from the records'");
 }
 
@@ -128,11 +128,11 @@ inline void Layers(const CComString& path) {
         def, &R::LayerName, &R::LayerID, true,
         [](const CLayerDef& d, const CComString& k, R& o) { return d.getLayerItemByName(k, o); });
     // getLayerName answers with the name of the last layer of the identifier.
-    const auto& layers = cadxmlcfg::core::Access::Records(def);
+    const auto& layers = def.Items();
     for (std::size_t i = 0; i < layers.size(); i += Stride(layers.size())) {
         const R& r = layers[i];
         const R* last = nullptr;
-        for (const R& candidate : cadxmlcfg::core::Access::Records(def)) {
+        for (const R& candidate : def.Items()) {
             if (candidate.LayerID.CompareNoCase(r.LayerID) == 0) last = &candidate;
         }
         Require(def.getLayerName(r.LayerID) == last->LayerName, "the name of a layer");
@@ -148,7 +148,7 @@ inline void Layers(const CComString& path) {
     for (std::size_t i = 0; i < layers.size(); i += Stride(layers.size())) {
         const R& g = layers[i];
         _StringVectorImpl<CComString> ids = Sentinel(), expected;
-        for (const R& r : cadxmlcfg::core::Access::Records(def)) {
+        for (const R& r : def.Items()) {
             if (r.GroupName.CompareNoCase(g.GroupName) == 0) expected.push_back(r.LayerID);
         }
         Require(def.getLayerByGroup(g.GroupName, ids) == 1 && ids == expected, "layers by group");
@@ -228,7 +228,7 @@ inline void Commands(const CComString& path) {
     _StringVectorImpl<CComString> names = Sentinel();
     const int found = def.GetAllCmdName(names);
     _StringVectorImpl<CComString> expected = Sentinel();
-    for (const CComString& c : DistinctKeys(cadxmlcfg::core::Access::Records(def), &R::Command)) {
+    for (const CComString& c : DistinctKeys(def.Items(), &R::Command)) {
         if (c.CompareNoCase("sentinel") != 0) expected.push_back(c);
     }
     Require(found == (def.IsLoad() ? 1 : 0) && names == expected, "command names");
@@ -266,11 +266,11 @@ inline void GisLayers(const CComString& path) {
         def, &R::Code, &R::AttrCode, false,
         [](const CGisLayerDef& d, const CComString& k, R& o) { return d.getLayerItem(k, o); });
     // getLayerAttrCode answers with the attribute code of the first layer of the code.
-    const auto& layers = cadxmlcfg::core::Access::Records(def);
+    const auto& layers = def.Items();
     for (std::size_t i = 0; i < layers.size(); i += Stride(layers.size())) {
         const R& r = layers[i];
         const R* first = nullptr;
-        for (const R& candidate : cadxmlcfg::core::Access::Records(def)) {
+        for (const R& candidate : def.Items()) {
             if (!first && candidate.Code.Compare(r.Code) == 0) first = &candidate;
         }
         CString code("sentinel");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <cadxmlcfg/core/SplitString.h>
+#include "core/SplitString.h"
 
 namespace split_model {
 

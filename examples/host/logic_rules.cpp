@@ -1,6 +1,6 @@
 // Prints the logic rules of the drawing standard found beside the library.
 #include <cadxmlcfg/cadxmlcfg.h>
-#include <cadxmlcfg/core/ModulePath.h>
+#include <cadxmlcfg/facade/CfgLocation.h>
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@ int main() {
     _StringVectorImpl<CComString> ids;
     if (!rules.getAllLogicID(ids)) {
         std::fprintf(stderr, "logic rules not loaded from %s\n",
-                     GetCfgFilePath("CADLogicSet.xml").c_str());
+                     cadxmlcfg::CfgFilePath("CADLogicSet.xml").c_str());
         return 1;
     }
     for (const CComString& id : ids) {

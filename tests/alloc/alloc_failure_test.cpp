@@ -127,9 +127,7 @@ Subject Make(const char* file, Probe unloadedAndEmpty) {
             a.failed = g_countdown.load() <= 0;
             g_countdown.store(0);
             if (a.threw) {
-                a.unloadedAndEmpty = !def.IsLoad() &&
-                                     cadxmlcfg::core::Access::Records(def).empty() &&
-                                     unloadedAndEmpty(def);
+                a.unloadedAndEmpty = !def.IsLoad() && def.Items().empty() && unloadedAndEmpty(def);
             }
         }
         a.leaked = g_live.load() - before;
@@ -144,8 +142,7 @@ Subject Make(const char* file, Probe unloadedAndEmpty) {
         } catch (const std::bad_alloc&) {
         }
         g_countdown.store(0);
-        return !def.IsLoad() && def.Load(path.c_str()) == 1 &&
-               !cadxmlcfg::core::Access::Records(def).empty();
+        return !def.IsLoad() && def.Load(path.c_str()) == 1 && !def.Items().empty();
     };
     return s;
 }

@@ -40,7 +40,7 @@ inline Outcome LoadRules(const std::string& path) {
     out.printed = testing::internal::GetCapturedStderr();
     out.printed += testing::internal::GetCapturedStdout();
     out.loaded = def.IsLoad();
-    for (const CEntLogicDef::LogicItem& r : cadxmlcfg::core::Access::Records(def)) {
+    for (const CEntLogicDef::LogicItem& r : def.Items()) {
         out.rules.emplace_back(r.ID.str(), r.Message.str());
         for (const CComString* s :
              {&r.ID, &r.LogicType, &r.Element1, &r.Element2, &r.Weightiness, &r.Message})

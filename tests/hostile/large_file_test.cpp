@@ -52,12 +52,11 @@ TEST(LargeFile, OneHundredMegabytesOfRecordsLoadWholeAndInOrder) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("[ hostile  ] %-52s %-8s %6zu records %9.2f ms, peak RSS %ld MB\n",
-                "100 MB of valid records", result ? "loaded" : "unloaded",
-                cadxmlcfg::core::Access::Records(def).size(), seconds * 1000,
-                usage.ru_maxrss / 1024);
+                "100 MB of valid records", result ? "loaded" : "unloaded", def.Items().size(),
+                seconds * 1000, usage.ru_maxrss / 1024);
 
     ASSERT_EQ(result, 1);
-    const auto& all = cadxmlcfg::core::Access::Records(def);
+    const auto& all = def.Items();
     ASSERT_EQ(all.size(), records);
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].ID.str() != Id(i) || all[i].Message.str() != Message(i) ||

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cadxmlcfg/cadxmlcfg.h>
-#include <cadxmlcfg/core/ModulePath.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cadxmlcfg::core::Access;
 
 // The directory of the libcadxmlcfg.so mapped into this process, as the kernel names it.
 fs::path MappedLibraryDir() {
@@ -34,7 +32,7 @@ fs::path MappedLibraryDir() {
 
 std::vector<std::string> Ids(const CEntLogicDef& def) {
     std::vector<std::string> ids;
-    for (const CEntLogicDef::LogicItem& r : Access::Records(def)) ids.push_back(r.ID.str());
+    for (const CEntLogicDef::LogicItem& r : def.Items()) ids.push_back(r.ID.str());
     return ids;
 }
 
@@ -43,43 +41,37 @@ class LocationDefault : public testing::Test {
     static void SetUpTestSuite() { ::unsetenv("CADXMLCFG_DIR"); }
 };
 
-TEST_F(LocationDefault, ModuleDirectoryIsThatOfTheBuiltLibrary) {
-    ASSERT_NE(g_hModuleInstance, nullptr) << "start-up stores the module handle";
+// The cfg directory that the accessors read, as the library reports it.
+fs::path CfgDir() { return fs::path(cadxmlcfg::CfgFilePath("x").str()).parent_path(); }
+
+TEST_F(LocationDefault, TheCfgDirectoryIsBesideTheBuiltLibrary) {
     const fs::path mapped = MappedLibraryDir();
     ASSERT_FALSE(mapped.empty());
-    const std::string moduleDir = GetModuleDir(g_hModuleInstance).str();
-    EXPECT_TRUE(fs::equivalent(moduleDir, mapped)) << moduleDir << " vs " << mapped;
+    const fs::path cfg = CfgDir();
+    EXPECT_EQ(cfg.filename(), "cfg");
+    EXPECT_TRUE(fs::equivalent(cfg.parent_path(), mapped)) << cfg << " vs " << mapped;
     // The build places the library in lib/ beside this test's bin/.
     const fs::path exeDir = fs::canonical(program_invocation_name).parent_path();
-    EXPECT_TRUE(fs::equivalent(moduleDir, exeDir.parent_path() / "lib")) << moduleDir;
-    EXPECT_TRUE(fs::equivalent(GetModuleDir(nullptr).str(), exeDir))
-        << "a null handle names the running executable";
+    EXPECT_TRUE(fs::equivalent(cfg.parent_path(), exeDir.parent_path() / "lib")) << cfg;
 }
 
-TEST_F(LocationDefault, PathsJoinTheModuleDirectoryWithOneSeparator) {
-    const std::string moduleDir = GetModuleDir(g_hModuleInstance).str();
-    ASSERT_FALSE(moduleDir.empty());
-    ASSERT_NE(moduleDir.back(), '/');
-    const std::string expected = moduleDir + "/cfg/CADLogicSet.xml";
+TEST_F(LocationDefault, PathsJoinTheCfgDirectoryWithOneSeparator) {
+    const std::string expected = CfgDir().string() + "/CADLogicSet.xml";
     for (const char* name :
          {"CADLogicSet.xml", "/CADLogicSet.xml", "\\CADLogicSet.xml", "//\\\\/CADLogicSet.xml"})
-        EXPECT_EQ(GetCfgFilePath(name).str(), expected) << name;
+        EXPECT_EQ(cadxmlcfg::CfgFilePath(name).str(), expected) << name;
 
     ::setenv("CADXMLCFG_DIR", "", 1);
-    EXPECT_EQ(GetCfgFilePath("CADLogicSet.xml").str(), expected) << "empty means not set";
+    EXPECT_EQ(cadxmlcfg::CfgFilePath("CADLogicSet.xml").str(), expected) << "empty means not set";
     ::unsetenv("CADXMLCFG_DIR");
-
-    const std::string exeDir = GetModuleDir(nullptr).str();
-    for (const char* relative : {"cfg/a.xml", "/cfg/a.xml/", "\\cfg/a.xml\\", "//cfg/a.xml"})
-        EXPECT_EQ(JoinModulePath(nullptr, relative).str(), exeDir + "/cfg/a.xml") << relative;
 }
 
 TEST_F(LocationDefault, AccessorLoadsTheSampleBesideTheLibrary) {
-    const std::string sample = GetModuleDir(g_hModuleInstance).str() + "/cfg/CADLogicSet.xml";
+    const std::string sample = cadxmlcfg::CfgFilePath("CADLogicSet.xml").str();
     ASSERT_TRUE(fs::is_regular_file(sample)) << sample;
     CEntLogicDef direct;
     ASSERT_EQ(direct.Load(sample.c_str()), 1);
-    ASSERT_FALSE(Access::Records(direct).empty());
+    ASSERT_FALSE(direct.Items().empty());
 
     CEntLogicDef& facade = CADXmlCfg::LogicDef();
     EXPECT_EQ(facade.IsLoad(), 1);

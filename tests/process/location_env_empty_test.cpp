@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cadxmlcfg/cadxmlcfg.h>
-#include <cadxmlcfg/core/ModulePath.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,9 +11,12 @@
 namespace {
 
 TEST(LocationEnvEmpty, AnEmptyValueMeansTheDefaultRule) {
+    ASSERT_EQ(::unsetenv("CADXMLCFG_DIR"), 0);
+    const CComString besideLibrary = cadxmlcfg::CfgFilePath("CADLogicSet.xml");
     ASSERT_EQ(::setenv("CADXMLCFG_DIR", "", 1), 0);
+    EXPECT_EQ(cadxmlcfg::CfgFilePath("CADLogicSet.xml"), besideLibrary);
     CEntLogicDef beside;
-    ASSERT_EQ(beside.Load(GetModuleDir(g_hModuleInstance) + "/cfg/CADLogicSet.xml"), 1);
+    ASSERT_EQ(beside.Load(besideLibrary), 1);
     _StringVectorImpl<CComString> expected, got;
     beside.getAllLogicID(expected);
     ASSERT_FALSE(expected.empty());

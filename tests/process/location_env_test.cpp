@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cadxmlcfg/cadxmlcfg.h>
-#include <cadxmlcfg/core/ModulePath.h>
 
 #include <cstdlib>
 #include <string>
@@ -19,11 +18,17 @@ TEST(LocationEnv, TheVariableNamesTheDirectoryOfTheFiles) {
               "<CADLogicSet.Root><Logic ID='from-env'><Message>m</Message></Logic>"
               "</CADLogicSet.Root>");
 
-    // Set only now, after start-up: the variable is read when the accessor loads.
-    ASSERT_EQ(::setenv("CADXMLCFG_DIR", (dir.path() + "//\\/").c_str(), 1), 0);
+    ::unsetenv("CADXMLCFG_DIR");
+    const CComString besideLibrary = cadxmlcfg::CfgFilePath("CADLogicSet.xml");
+
+    // Set only now, after start-up: the variable is read when the accessor loads. Its trailing
+    // "/" go; a trailing backslash is part of a Linux directory name and stays.
+    ASSERT_EQ(::setenv("CADXMLCFG_DIR", (dir.path() + "/\\").c_str(), 1), 0);
+    EXPECT_EQ(cadxmlcfg::CfgFilePath("CADLogicSet.xml").str(), dir.path() + "/\\/CADLogicSet.xml");
+    ASSERT_EQ(::setenv("CADXMLCFG_DIR", (dir.path() + "//").c_str(), 1), 0);
     const std::string expected = dir.path() + "/CADLogicSet.xml";
     for (const char* name : {"CADLogicSet.xml", "/CADLogicSet.xml", "\\CADLogicSet.xml"})
-        EXPECT_EQ(GetCfgFilePath(name).str(), expected) << name;
+        EXPECT_EQ(cadxmlcfg::CfgFilePath(name).str(), expected) << name;
 
     CEntLogicDef& def = CADXmlCfg::LogicDef();
     ASSERT_EQ(def.IsLoad(), 1);
@@ -37,8 +42,7 @@ TEST(LocationEnv, TheVariableNamesTheDirectoryOfTheFiles) {
     // Loaded once: a later change of the variable does not move a loaded definition.
     ::unsetenv("CADXMLCFG_DIR");
     EXPECT_EQ(CADXmlCfg::LogicDef().getLogicItem("from-env", item), 1);
-    EXPECT_EQ(GetCfgFilePath("CADLogicSet.xml").str(),
-              GetModuleDir(g_hModuleInstance).str() + "/cfg/CADLogicSet.xml");
+    EXPECT_EQ(cadxmlcfg::CfgFilePath("CADLogicSet.xml"), besideLibrary);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(EntDef, ReadsTheFourteenChildElementsOfEachRecord) {
         "Fun= Attr= Ent=inner and bold",
     };
     std::vector<std::string> got;
-    for (const Ent& r : cadxmlcfg::core::Access::Records(def)) got.push_back(Show(r));
+    for (const Ent& r : def.Items()) got.push_back(Show(r));
     EXPECT_EQ(got, expected);
 }
 

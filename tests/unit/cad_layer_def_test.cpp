@@ -31,7 +31,7 @@ std::string Show(const Layer& r) {
 
 std::vector<std::string> ShowAll(const CLayerDef& def) {
     std::vector<std::string> shown;
-    for (const Layer& r : cadxmlcfg::core::Access::Records(def)) shown.push_back(Show(r));
+    for (const Layer& r : def.Items()) shown.push_back(Show(r));
     return shown;
 }
 

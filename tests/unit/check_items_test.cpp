@@ -9,8 +9,6 @@
 
 namespace {
 
-using Access = cadxmlcfg::core::Access;
-
 int LoadXml(CCheckItemDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("CADCheckItemSet.xml", xml));
@@ -59,7 +57,7 @@ TEST(CheckItemDef, ReadsEachKeyInItsOwnForm) {
         {"Wrong form", {{"", "", " p "}}},
         {"", {{"", "", ""}}},
     };
-    const auto& types = Access::Records(def);
+    const auto& types = def.Items();
     ASSERT_EQ(types.size(), expected.size());
     for (std::size_t t = 0; t < expected.size(); ++t) {
         SCOPED_TRACE("type " + std::to_string(t));

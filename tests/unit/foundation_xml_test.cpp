@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cadxmlcfg/core/XmlValue.h>
 #include <cadxmlcfg/foundation/XMLUtil.h>
+#include "core/XmlValue.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,6 @@
 
 namespace {
 
-using Access = cadxmlcfg::core::Access;
 using Record = CCADtoGISDef::CADToGISLayerItem;
 
 int LoadXml(CCADtoGISDef& def, const std::string& xml) {
@@ -56,7 +55,7 @@ TEST(CADtoGISDef, ReadsRecordKeysAndPairsOfTheAttributesContainer) {
   <Map/>
 </CADToGISLayerTemplet>)"),
               1);
-    const auto& maps = Access::Records(def);
+    const auto& maps = def.Items();
     ASSERT_EQ(maps.size(), 5u);
 
     const Record& full = maps[0];

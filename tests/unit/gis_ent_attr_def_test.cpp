@@ -10,8 +10,6 @@
 
 namespace {
 
-using Access = cadxmlcfg::core::Access;
-
 int LoadXml(CGisEntAttrDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("GISAttDef.xml", xml));
@@ -49,7 +47,7 @@ TEST(GisEntAttrDef, ReadsEachKeyInItsOwnForm) {
   <Set><ID>S4</ID></Set>
 </GISAttributeTemplet>)"),
               1);
-    const auto& sets = Access::Records(def);
+    const auto& sets = def.Items();
     ASSERT_EQ(sets.size(), 4u);
     EXPECT_EQ(sets[0].ID.str(), "S1");
     EXPECT_EQ(sets[1].ID.str(), "S2");

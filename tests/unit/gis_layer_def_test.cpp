@@ -12,8 +12,6 @@
 
 namespace {
 
-using Access = cadxmlcfg::core::Access;
-
 int LoadXml(CGisLayerDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("GISLayerDef.xml", xml));
@@ -38,7 +36,7 @@ TEST(GisLayerDef, ReadsElevenChildElementKeys) {
   <Layer Code="L02" AttrCode="S2" MinX="9"><Des> spaced </Des></Layer>
 </GISTemplet>)"),
               1);
-    const auto& layers = Access::Records(def);
+    const auto& layers = def.Items();
     ASSERT_EQ(layers.size(), 3u);
 
     const CGisLayerDef::LayerItem& full = layers[0];

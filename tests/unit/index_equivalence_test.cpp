@@ -161,7 +161,7 @@ std::vector<std::string> KeysOf(const Records& records, Field field) {
 // An out-record that no answer can equal by chance, with nested lists that a hit must replace.
 template <class Def, class Record>
 Record Untouched(const Def& def, CComString Record::*field) {
-    const auto& records = cadxmlcfg::core::Access::Records(def);
+    const auto& records = def.Items();
     Record r = records.empty() ? Record() : records[records.size() / 2];
     r.*field = "<untouched>";
     return r;
@@ -172,7 +172,7 @@ Record Untouched(const Def& def, CComString Record::*field) {
 // identifier in other letter case.
 template <class Def, class Record>
 List Previous(const Def& def, CComString Record::*field) {
-    const auto& records = cadxmlcfg::core::Access::Records(def);
+    const auto& records = def.Items();
     List list = {CComString("<previous>")};
     for (std::size_t i = 0; i < records.size(); i += 3)
         list.push_back(CComString(SwapCase((records[i].*field).str())));
@@ -192,10 +192,7 @@ template <class Def, class Record>
 Row FindRow(const char* name, Def LoadedStandard::*def,
             int (Def::*getter)(const CComString&, Record&) const, CComString Record::*field,
             Match match) {
-    return Row{name,
-               [=](const LoadedStandard& s) {
-                   return KeysOf(cadxmlcfg::core::Access::Records(s.*def), field);
-               },
+    return Row{name, [=](const LoadedStandard& s) { return KeysOf((s.*def).Items(), field); },
                [=](const LoadedStandard& s, const CComString& key) {
                    Record out = Untouched(s.*def, field);
                    const int rc = ((s.*def).*getter)(key, out);

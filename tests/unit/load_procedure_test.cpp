@@ -13,7 +13,6 @@
 
 namespace {
 
-using cadxmlcfg::core::Access;
 using testing_support::TempDir;
 
 const char kTwoRules[] =
@@ -22,7 +21,7 @@ const char kTwoRules[] =
 
 std::vector<std::string> Ids(const CEntLogicDef& def) {
     std::vector<std::string> ids;
-    for (const CEntLogicDef::LogicItem& r : Access::Records(def)) ids.push_back(r.ID.str());
+    for (const CEntLogicDef::LogicItem& r : def.Items()) ids.push_back(r.ID.str());
     return ids;
 }
 
@@ -41,7 +40,7 @@ SilentLoad LoadSilently(const std::string& path) {
     const int result = def.Load(path.c_str());
     std::string printed = testing::internal::GetCapturedStderr();
     printed += testing::internal::GetCapturedStdout();
-    return {result, def.IsLoad(), Access::Records(def).size(), printed};
+    return {result, def.IsLoad(), def.Items().size(), printed};
 }
 
 TEST(LoadProcedure, WhatIsNotAValidFileLeavesTheObjectUnloadedAndSilent) {
@@ -183,7 +182,7 @@ TEST(LoadProcedure, AFailedLoadCanBeFollowedByASuccessfulOne) {
     EXPECT_EQ(def.Load(path.c_str()), 0);
     dir.Write("CADLogicSet.xml", "<CADLogicSet.Root><Logic ID='A'/><Logic ID='B'/>");
     EXPECT_EQ(def.Load(path.c_str()), 0);
-    EXPECT_TRUE(Access::Records(def).empty());
+    EXPECT_TRUE(def.Items().empty());
     dir.Write("CADLogicSet.xml", kTwoRules);
     EXPECT_EQ(def.Load(path.c_str()), 1);
     EXPECT_EQ(Ids(def), (std::vector<std::string>{"A", "B"})) << "nothing left from failed loads";
@@ -217,7 +216,7 @@ TEST(LoadProcedure, CopiesTakeTheWholeObject) {
     CEntLogicDef target(loaded);
     target = unloaded;
     EXPECT_EQ(target.IsLoad(), 0);
-    EXPECT_TRUE(Access::Records(target).empty());
+    EXPECT_TRUE(target.Items().empty());
     EXPECT_EQ(target.getLogicItem("A", item), 0);
     const std::string other =
         dir.Write("other.xml", "<CADLogicSet.Root><Logic ID='Z'/></CADLogicSet.Root>");

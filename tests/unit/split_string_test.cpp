@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cadxmlcfg/core/SplitString.h>
+#include "core/SplitString.h"
 
 #include <string>
 #include <vector>

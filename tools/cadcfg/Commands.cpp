@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include <cadxmlcfg/core/ModulePath.h>
+#include <cadxmlcfg/facade/CfgLocation.h>
 
 #include "Definitions.h"
 #include "Queries.h"
@@ -23,7 +23,7 @@ void OutJson(const Json& value) { Out(Serialize(value) + "\n"); }
 
 std::string Quoted(const std::string& text) { return Serialize(Json(text), -1); }
 
-std::string PathOf(const Definition& d) { return GetCfgFilePath(d.fileName).str(); }
+std::string PathOf(const Definition& d) { return cadxmlcfg::CfgFilePath(d.fileName).str(); }
 
 const Definition* Resolve(const Context& context, const std::string& name, int& exit) {
     const Definition* d = FindDefinition(name);
@@ -299,7 +299,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
         options.cfgDir = context.cfgDir;
     } else {
         // The directory the library reads from: the path of any file name, without the name.
-        const std::string probe = GetCfgFilePath("x").str();
+        const std::string probe = cadxmlcfg::CfgFilePath("x").str();
         options.cfgDir = probe.substr(0, probe.size() - 2);
     }
     const CheckReport report = RunChecks(options);

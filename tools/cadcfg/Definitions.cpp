@@ -36,9 +36,9 @@ struct Ops {
         return ToJson(record);
     }
 
-    static Json Records() { return ToJson(cadxmlcfg::core::Access::Records(Accessor())); }
+    static Json Records() { return ToJson(Accessor().Items()); }
 
-    static std::size_t Count() { return cadxmlcfg::core::Access::Records(Accessor()).size(); }
+    static std::size_t Count() { return Accessor().Items().size(); }
 };
 
 template <auto Accessor, auto Listing, auto FindOne>

@@ -1,6 +1,7 @@
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
-#include <cadxmlcfg/core/KeyIndex.h>
 #include <cadxmlcfg/foundation/ComString.h>
 
 #include "Standard.h"
@@ -10,8 +11,38 @@ namespace detail {
 
 namespace {
 
-using cadxmlcfg::core::Case;
-using cadxmlcfg::core::Pick;
+// How a getter compares its key, and which of several matches it answers with.
+enum class Case { Exact, IgnoreAscii };
+enum class Pick { First, Last };
+
+// Keys under one comparison: with IgnoreAscii, keys equal once their ASCII letters are folded
+// are one key.
+class KeyMap {
+  public:
+    KeyMap(Case mode, std::size_t buckets) : m_mode(mode), m_map(buckets) {}
+
+    std::pair<std::unordered_map<std::string, std::size_t>::iterator, bool> emplace(
+        const std::string& key, std::size_t value) {
+        return m_map.emplace(Normal(key), value);
+    }
+    std::unordered_map<std::string, std::size_t>::const_iterator find(
+        const std::string& key) const {
+        return m_map.find(Normal(key));
+    }
+    std::unordered_map<std::string, std::size_t>::const_iterator end() const { return m_map.end(); }
+
+  private:
+    std::string Normal(std::string key) const {
+        if (m_mode == Case::IgnoreAscii) {
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return key;
+    }
+
+    Case m_mode;
+    std::unordered_map<std::string, std::size_t> m_map;
+};
 
 struct Getter {
     const char* name;
@@ -131,7 +162,7 @@ std::string Joined(const std::vector<const char*>& names) {
 // appearance, each group's members in file order.
 std::vector<std::vector<std::size_t>> EqualKeys(const std::vector<Record>& records,
                                                 const std::string& field, Case mode) {
-    auto index = cadxmlcfg::core::MakeKeyMap<std::size_t>(mode, records.size());
+    KeyMap index(mode, records.size());
     std::vector<std::vector<std::size_t>> groups;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string& key = records[i][field].text;
@@ -220,8 +251,8 @@ class Targets {
         : m_records(records),
           m_field(field),
           m_mode(mode),
-          m_exact(cadxmlcfg::core::MakeKeyMap<std::size_t>(mode, records.size())),
-          m_folded(cadxmlcfg::core::MakeKeyMap<std::size_t>(Case::IgnoreAscii, records.size())) {
+          m_exact(KeyMap(mode, records.size())),
+          m_folded(KeyMap(Case::IgnoreAscii, records.size())) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             m_exact.emplace(records[i][field].text, i);
             m_folded.emplace(Trim(records[i][field].text), i);
@@ -260,8 +291,8 @@ class Targets {
     const std::vector<Record>& m_records;
     std::string m_field;
     Case m_mode;
-    cadxmlcfg::core::KeyMap<std::size_t> m_exact;
-    cadxmlcfg::core::KeyMap<std::size_t> m_folded;
+    KeyMap m_exact;
+    KeyMap m_folded;
 };
 
 // How a message names a record: by its identifier, unless that is the text the message is
