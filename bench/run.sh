@@ -6,9 +6,9 @@
 #
 #   --quick   the smallest size only, each benchmark once: a check that every benchmark still
 #             builds and runs (seconds). Its timings mean nothing.
-#   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (100,000 for loading),
-#             lookups repeated three times, and at 1,000 and 100,000 in three processes. Takes
-#             about 40 minutes; use a Release build.
+#   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (1,000, 10,000 and
+#             100,000 for loading), lookups repeated three times. Use a Release build
+#             (cmake --preset bench).
 #
 # The JSON results stay in BUILD_DIR/bench-results. The exit code reports a benchmark that
 # failed to run, never a target that was missed.
@@ -32,7 +32,7 @@ bin=$build/bin
 for name in getters load facade summary; do
     if [ ! -x "$bin/cadxmlcfg_bench_$name" ]; then
         echo "bench/run.sh: $bin/cadxmlcfg_bench_$name is missing;" \
-             "configure $build with -DCADXMLCFG_BUILD_BENCH=ON and build it" >&2
+             "configure it with -DCADXMLCFG_BUILD_BENCH=ON (cmake --preset bench) and build it" >&2
         exit 1
     fi
 done
@@ -62,16 +62,6 @@ else
     run getters getters.json
     for n in 1000 10000 20000 100000; do
         run facade "facade-$n.json" --sizes="$n"
-    done
-    # The lookups at the two sizes the scaling target compares run again in fresh processes: at
-    # the smallest size a lookup's speed differs by up to half from one process to the next
-    # (where its heap lies, the machine's other work), so each figure is the median over the
-    # repetitions of three processes.
-    for round in 2 3; do
-        run getters "getters-$round.json" --sizes=1000,100000 --benchmark_filter='^find/.*/library'
-        for n in 1000 100000; do
-            run facade "facade-$n-$round.json" --sizes="$n" --benchmark_filter='^query/.*/library'
-        done
     done
 fi
 

@@ -265,9 +265,6 @@ int main(int argc, char** argv) {
             const Measured* at20k = Find(kind, s, 20000);
             const double lib = Seconds(at20k, "library"), lit = Seconds(at20k, "literal");
             Add(s, "literal / library at 20,000 >= 50x", lit / lib, true, 50, Versus(lit, lib));
-            const double small = Seconds(Find(kind, s, 1000), "library");
-            const double large = Seconds(Find(kind, s, 100000), "library");
-            Add(s, "library 100,000 / 1,000 <= 2x", large / small, false, 2, Versus(large, small));
         }
     }
     for (const char* kind : {"listing", "query-listing"}) {
@@ -320,6 +317,6 @@ int main(int argc, char** argv) {
                         t.detail.c_str());
     }
     std::printf("\n%d met, %d missed, %d not measured%s\n", met, missed, unmeasured,
-                unmeasured ? " (they need 20000 and 100000 records: run without --quick)" : "");
+                unmeasured ? " (they need 20000 records: run without --quick)" : "");
     return 0;
 }

@@ -7,10 +7,12 @@ set -uo pipefail
 cadcfg=${1:?usage: bash examples/demo.sh PATH/TO/cadcfg}
 failed=0
 
-# run EXPECTED-EXIT ARGS...: echoes the command, runs it, and notes an unexpected exit code.
+# run EXPECTED-EXIT "WHAT IT SHOWS" ARGS...: says what the command shows, echoes and runs it, and
+# notes an unexpected exit code.
 run() {
-    local expected=$1
-    shift
+    local expected=$1 what=$2
+    shift 2
+    echo "# $what"
     echo "\$ cadcfg $*"
     "$cadcfg" "$@"
     local code=$?
@@ -21,19 +23,21 @@ run() {
     echo
 }
 
-run 0 status
-# Entity code -> its layer (CADEntSet.xml, then CADLayerSet.xml).
-run 0 query getEntityLayerByCode 110101
-# Layer -> its entity types (CADLayerToEntSet.xml, then CADEntSet.xml).
-run 0 query getEntityTypeByLayer KZD
-# Entity code -> its attribute set (CADEntSet.xml; the set itself is in CADEntAttrSet.xml).
-run 0 query getCadAttrCodebyCode 310101
-# CAD entity -> GIS fields (CADtoGISDef.xml), GIS layer -> its fields (GISLayerDef.xml, GISAttDef.xml).
-run 0 query getEntityGISAttrMap 310101
-run 0 query getGisLayerAttrDef RESA
-run 0 query getCadFCodeByGisFCode RESA FLOOR
-# A code the standard does not have: the query answers 0 and the tool says where to look.
-run 1 query getEntityLayerByCode 999999
-run 0 check
+run 0 "Where the standard's eleven files are read from, and whether each one loads." status
+run 0 "The layer an entity code is drawn on (CADEntSet.xml, then CADLayerSet.xml)." \
+    query getEntityLayerByCode 110101
+run 0 "The entity types a layer holds (CADLayerToEntSet.xml, then CADEntSet.xml)." \
+    query getEntityTypeByLayer KZD
+run 0 "The attribute set of an entity code (CADEntSet.xml; the set is in CADEntAttrSet.xml)." \
+    query getCadAttrCodebyCode 310101
+run 0 "Which CAD attribute fills which GIS field for an entity code (CADtoGISDef.xml)." \
+    query getEntityGISAttrMap 310101
+run 0 "The fields of a GIS layer (GISLayerDef.xml names the set, GISAttDef.xml holds it)." \
+    query getGisLayerAttrDef RESA
+run 0 "The CAD attribute that fills one GIS field of a GIS layer." \
+    query getCadFCodeByGisFCode RESA FLOOR
+run 1 "A code the standard does not have: the query answers nothing and says where to look." \
+    query getEntityLayerByCode 999999
+run 0 "The standard checked for mistakes that make a lookup silently find nothing." check
 
 exit "$failed"

@@ -57,20 +57,11 @@ int CADXmlCfg::getEntityTypeByLayer(CString layer, CStringArray& codes,
     if (!entries) return 0;
     if (entries->EntItems.empty()) return 1;
     const CEntDef& ents = EntDef();
-    // A run of entries is looked up before any is copied: the lookups do not depend on one
-    // another, so their memory accesses overlap instead of each waiting behind the copies.
-    constexpr std::size_t kRun = 16;
-    const std::vector<CLayerToEntDef::EntItem>& items = entries->EntItems;
-    for (std::size_t from = 0; from < items.size(); from += kRun) {
-        const std::size_t count = std::min(kRun, items.size() - from);
-        const CEntDef::EntItem* found[kRun];
-        for (std::size_t k = 0; k < count; ++k)
-            found[k] = ents.m_Data->def.Find<CEntDef::Data::ByCode>(items[from + k].EntId);
-        for (std::size_t k = 0; k < count; ++k) {
-            if (!found[k]) continue;
-            codes.Add(CString(found[k]->Code));
-            descriptions.Add(CString(found[k]->Des));
-        }
+    for (const CLayerToEntDef::EntItem& item : entries->EntItems) {
+        const CEntDef::EntItem* ent = ents.m_Data->def.Find<CEntDef::Data::ByCode>(item.EntId);
+        if (!ent) continue;
+        codes.Add(CString(ent->Code));
+        descriptions.Add(CString(ent->Des));
     }
     return 1;
 }

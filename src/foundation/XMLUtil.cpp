@@ -39,14 +39,20 @@ constexpr int kMaxEntityDepth = 40;
 constexpr std::size_t kEntityAllowance = std::size_t{1} << 22;
 
 // libxml2 (before 2.11) checks each attribute of a start tag against all the earlier ones, so a
-// tag of many thousands of attributes or namespace declarations costs minutes. Its arrays hold
-// five slots per attribute and two per namespace in scope; a document whose arrays outgrow
-// these sizes, a few hundred of either, is refused.
-constexpr int kMaxAttributeSlots = 5 * 512;
-constexpr int kMaxNamespaceSlots = 2 * 512;
+// tag of many thousands of attributes or namespace declarations costs minutes. A document is
+// refused when one start tag holds more attributes than this, or more namespace declarations
+// are in scope, both decided when the start tag is complete.
+constexpr int kMaxAttributes = 512;
+constexpr int kMaxNamespacesInScope = 512;
 // libxml2's own depth limit, which a host may raise (xmlParserMaxDepth is process-wide); the
 // readers walk the tree recursively.
 constexpr int kMaxElementDepth = 256;
+// A tag far beyond those limits stops the parser before it is complete, so that its cost is
+// never paid. The parser's arrays hold five slots per attribute and two per namespace and grow
+// to at most about twice what a tag needs, so arrays of this size can only come from a tag that
+// the limits above refuse anyway: stopping early never changes whether a document loads.
+constexpr int kHopelessAttributeSlots = 5 * 8 * kMaxAttributes;
+constexpr int kHopelessNamespaceSlots = 2 * 8 * kMaxNamespacesInScope;
 
 void IgnoreMessage(void*, const char*, ...) {}
 
@@ -66,10 +72,24 @@ void KeepError(void* sink, xmlErrorPtr error) {
     static_cast<std::vector<CXMLReadError>*>(sink)->push_back(std::move(e));
 }
 
-// The parser hands its own context to the handler, so the sink rides in the context's _private
-// field, which libxml2 leaves to its user.
+// The file, read for the parser, and what the reader has to say about it: a read failure, a
+// start tag over the limits or elements nested deeper than the limit refuse the document. It
+// rides in the context's _private field, which libxml2 leaves to its user.
+struct FileInput {
+    int fd;
+    xmlParserCtxtPtr ctxt;
+    std::vector<CXMLReadError>* errors;
+    bool refused;
+    const char* reason;
+};
+
+FileInput& InputOf(void* context) {
+    return *static_cast<FileInput*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// The parser hands its own context to the handler.
 void KeepContextError(void* context, xmlErrorPtr error) {
-    if (context) KeepError(static_cast<xmlParserCtxtPtr>(context)->_private, error);
+    if (context) KeepError(InputOf(context).errors, error);
 }
 
 // Some errors (a byte sequence that the declared encoding lacks, an I/O failure) bypass the
@@ -208,25 +228,39 @@ class EntityCost {
     std::unordered_map<const xmlEntity*, std::size_t> m_costs;
 };
 
-// The file, read for the parser; a read failure, an oversized start tag or elements nested
-// deeper than the limit refuse the document.
-struct FileInput {
-    int fd;
-    xmlParserCtxtPtr ctxt;
-    bool refused;
-    const char* reason;
-};
+const char* kTooManyAttributes = "a start tag holds more than 512 attributes";
+const char* kTooManyNamespaces = "more than 512 namespace declarations are in scope";
+
+// Every start tag, once complete: the limits are applied here.
+void CheckedStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
+                         const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                         int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    FileInput& in = InputOf(context);
+    if (nbAttributes > kMaxAttributes)
+        in.reason = kTooManyAttributes;
+    else if (ctxt->nsNr / 2 > kMaxNamespacesInScope)
+        in.reason = kTooManyNamespaces;
+    else if (ctxt->nameNr + 1 > kMaxElementDepth)
+        in.reason = "elements are nested deeper than 256 levels";
+    if (in.reason) {
+        in.refused = true;
+        xmlStopParser(ctxt);
+        return;
+    }
+    xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                          nbDefaulted, attributes);
+}
 
 int ReadInput(void* context, char* buffer, int length) {
     FileInput* in = static_cast<FileInput*>(context);
-    if (in->ctxt && !in->refused) {
-        if (in->ctxt->maxatts > kMaxAttributeSlots)
-            in->reason = "a start tag holds more attributes than the reader accepts (about 500)";
-        else if (in->ctxt->nsMax > kMaxNamespaceSlots)
-            in->reason = "more namespace declarations are in scope than the reader accepts";
-        else if (in->ctxt->nameNr > kMaxElementDepth)
-            in->reason = "elements are nested deeper than 256 levels";
-        in->refused = in->reason != nullptr;
+    const xmlParserCtxtPtr ctxt = in->refused ? nullptr : in->ctxt;
+    if (ctxt && ctxt->maxatts > kHopelessAttributeSlots) {
+        in->refused = true;
+        in->reason = kTooManyAttributes;
+    } else if (ctxt && ctxt->nsMax > kHopelessNamespaceSlots) {
+        in->refused = true;
+        in->reason = kTooManyNamespaces;
     }
     if (in->refused) return -1;
     ssize_t n;
@@ -320,7 +354,7 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
     const auto refuse = [errors](const char* reason, long line) {
         if (errors) errors->insert(errors->begin(), {XML_FROM_PARSER, 0, line, 0, reason});
     };
-    FileInput input{fd, nullptr, false, nullptr};
+    FileInput input{fd, nullptr, errors, false, nullptr};
     xmlParserCtxtPtr ctxt =
         xmlCreateIOParserCtxt(nullptr, nullptr, ReadInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt) {
@@ -328,8 +362,9 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
         return nullptr;
     }
     input.ctxt = ctxt;
-    ctxt->_private = errors;
+    ctxt->_private = &input;
     ctxt->sax->serror = KeepContextError;
+    ctxt->sax->startElementNs = CheckedStartElement;
     ctxt->sax->externalSubset = DropAttributeDefaults;
     xmlCtxtUseOptions(ctxt, kParseOptions);
     // A new context takes these from libxml2's process-wide defaults, which the host may have

@@ -43,16 +43,26 @@ std::string QuadraticBlowup() {
                  "<L ID='a'><Message>&b;</Message></L><L ID='b'><Message>&b;&b;</Message></L>");
 }
 
-std::string Attributes(std::size_t n) {
+// A rule whose start tag holds n attributes, its ID among them (or its ID and n namespace
+// declarations), followed by `after`
+// rules "<L ID='b'/>": whether a document loads must not depend on what follows the tag.
+std::string Attributes(std::size_t n, std::size_t after = 0) {
     std::string tag = "<L ID='a'";
-    for (std::size_t i = 0; i < n; ++i) tag += " a" + std::to_string(i) + "=''";
-    return Rules("", tag + "><Message>m</Message></L>");
+    for (std::size_t i = 1; i < n; ++i) tag += " a" + std::to_string(i) + "=''";
+    return Rules("", tag + "><Message>m</Message></L>" + Repeat("<L ID='b'/>", after));
 }
 
-std::string Namespaces(std::size_t n) {
+std::string Namespaces(std::size_t n, std::size_t after = 0) {
     std::string tag = "<L ID='a'";
     for (std::size_t i = 0; i < n; ++i) tag += " xmlns:p" + std::to_string(i) + "='u'";
-    return Rules("", tag + "><Message>m</Message></L>");
+    return Rules("", tag + "><Message>m</Message></L>" + Repeat("<L ID='b'/>", after));
+}
+
+// The rules that Attributes and Namespaces write, when they load.
+std::vector<Rule> AThenB(std::size_t after) {
+    std::vector<Rule> rules{{"a", "m"}};
+    rules.insert(rules.end(), after, Rule{"b", ""});
+    return rules;
 }
 
 // Default values for thousands of attributes of every record element: the parser would check
@@ -127,6 +137,16 @@ std::vector<Case> Cases() {
         {"80,000 attributes in one start tag", Attributes(80000), false, {}},
         {"60,000 namespace declarations in one start tag", Namespaces(60000), false, {}},
         {"100 attributes in one start tag (control)", Attributes(100), true, {{"a", "m"}}},
+        // The limits on one start tag, whatever follows it.
+        {"513 attributes in the last start tag", Attributes(513), false, {}},
+        {"513 attributes, then 20,000 rules", Attributes(513, 20000), false, {}},
+        {"512 attributes, then 20,000 rules (control)", Attributes(512, 20000), true,
+         AThenB(20000)},
+        {"512 attributes in the last start tag (control)", Attributes(512), true, AThenB(0)},
+        {"513 namespace declarations in the last start tag", Namespaces(513), false, {}},
+        {"513 namespace declarations, then 20,000 rules", Namespaces(513, 20000), false, {}},
+        {"512 namespace declarations, then 20,000 rules (control)", Namespaces(512, 20000), true,
+         AThenB(20000)},
         {"2,000 defaulted attributes on 20,000 records", DefaultedAttributes(2000, 20000), true,
          std::vector<Rule>(20000, Rule{"", ""})},
         {"attribute default of a record key (control)",

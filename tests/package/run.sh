@@ -1,25 +1,67 @@
 #!/usr/bin/env bash
-# Installs the built library into a fresh prefix, then builds and runs a host outside the tree
-# twice: once through find_package(cadxmlcfg), once through pkg-config.
+# The library as other projects meet it. Installs the built library into a fresh prefix, then:
+# - every installed header compiles on its own from the installed tree, and the tree holds the
+#   public headers only;
+# - the shared object exports the interface only;
+# - a host outside the tree builds and runs through find_package(cadxmlcfg), then through
+#   pkg-config;
+# - a parent project that adds the source tree with add_subdirectory builds as C++20, and none
+#   of the project's warning or sanitizer flags reach the parent's own code.
 set -euo pipefail
 build_dir=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
+fail() { echo "package: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 mkdir -p "$prefix/lib/cfg"
 cp "$here/host/CADLogicSet.xml" "$prefix/lib/cfg/"
 
+# The installed headers are exactly those of include/, each self-contained.
+installed=$(cd "$prefix/include" && find . -type f | sort)
+expected=$(cd "$source_dir/include" && find . -type f | sort)
+[ "$installed" = "$expected" ] || fail "installed headers differ from include/:
+$(diff <(echo "$expected") <(echo "$installed"))"
+for header in $installed; do
+    echo "#include <${header#./}>" |
+        ${CXX:-c++} -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
+            -I"$prefix/include" -x c++ - || fail "${header#./} does not compile on its own"
+done
+
+# Exported: the foundation types, the definition classes, the facade and its documented
+# extension, and nothing else.
+library=$(find "$prefix/lib" -name 'libcadxmlcfg.so.*.*' | head -1)
+public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::CfgFilePath\('
+others=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | grep -Ev "$public" || true)
+[ -z "$others" ] || fail "the library exports more than its interface:
+$others"
+
 cmake -S "$here/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" >/dev/null
 cmake --build "$work/host-build" >/dev/null
-"$work/host-build/host" | grep -q "R1 first rule"
+"$work/host-build/host" | grep -q "R1 first rule" || fail "the find_package host did not run"
 
+# The .pc file forces no language standard and no run path: the host chooses both.
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-# shellcheck disable=SC2046
-${CXX:-c++} ${HOST_FLAGS:-} "$here/host/main.cpp" -o "$work/host-pc" $(pkg-config --cflags --libs cadxmlcfg)
-"$work/host-pc" | grep -q "R1 first rule"
-echo "package: find_package and pkg-config hosts built and ran"
+flags=$(pkg-config --cflags --libs cadxmlcfg)
+case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg.pc imposes $flags" ;; esac
+# shellcheck disable=SC2086
+${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/main.cpp" -o "$work/host-pc" $flags
+LD_LIBRARY_PATH="$prefix/lib" "$work/host-pc" | grep -q "R1 first rule" ||
+    fail "the pkg-config host did not run"
+
+# The parent builds plainly, whatever this build's sanitizers: its flags are its own.
+cmake -S "$here/subproject" -B "$work/parent" -G Ninja -DCADXMLCFG_SOURCE="$source_dir" >/dev/null
+cmake --build "$work/parent" --target parent_host >/dev/null
+command=$(grep -o '"command": "[^"]*main.cpp[^"]*"' "$work/parent/compile_commands.json")
+case "$command" in *-std=c++20* | *-std=gnu++20*) ;; *) fail "the parent's host is not C++20: $command" ;; esac
+for flag in -Werror -Wpedantic -Wextra -fsanitize; do
+    case "$command" in *"$flag"*) fail "$flag reached the parent's own code: $command" ;; esac
+done
+CADXMLCFG_DIR="$here/host" "$work/parent/parent_host" | grep -q "R1 first rule" ||
+    fail "the parent project's host did not run"
+echo "package: installed headers, exports, find_package, pkg-config and add_subdirectory hosts"
