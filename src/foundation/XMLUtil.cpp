@@ -1,5 +1,7 @@
 #include <cadxmlcfg/foundation/XMLUtil.h>
 
+#include "foundation/XmlStream.h"
+
 #include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -72,24 +74,54 @@ void KeepError(void* sink, xmlErrorPtr error) {
     static_cast<std::vector<CXMLReadError>*>(sink)->push_back(std::move(e));
 }
 
+using cadxmlcfg::xml::Refusal;
+
 // The file, read for the parser, and what the reader has to say about it: a read failure, a
-// start tag over the limits or elements nested deeper than the limit refuse the document. It
-// rides in the context's _private field, which libxml2 leaves to its user.
+// start tag over the limits, elements nested deeper than the limit or entity references that
+// expand too far refuse the document.
 struct FileInput {
     int fd;
-    xmlParserCtxtPtr ctxt;
+    xmlParserCtxtPtr ctxt;  // the document's own context; entity references parse in others
     std::vector<CXMLReadError>* errors;
-    bool refused;
-    const char* reason;
+    bool refused = false;
+    const char* reason = nullptr;
+    Refusal refusal = Refusal::None;
+    cadxmlcfg::xml::Events* events = nullptr;  // null: the parser builds a document
+    std::size_t allowance = 0;                 // what entity references may add, streaming
+    std::size_t expanded = 0;
+
+    // Stops the parser from one of its callbacks, where current is the context calling; with
+    // a null current (from the input callback, which must not pull the input from under the
+    // parser) the failed read stops it.
+    void Refuse(Refusal why, const char* text, xmlParserCtxtPtr current) {
+        if (!refused) {
+            refused = true;
+            refusal = why;
+            reason = text;
+        }
+        if (!current) return;
+        if (current != ctxt) xmlStopParser(current);
+        if (ctxt) xmlStopParser(ctxt);
+    }
 };
 
-FileInput& InputOf(void* context) {
-    return *static_cast<FileInput*>(static_cast<xmlParserCtxtPtr>(context)->_private);
-}
+// The parse under way on this thread. The parser calls back with the context of the document,
+// or with one of its own while it expands an entity reference; either way this is the file.
+thread_local FileInput* t_input = nullptr;
 
-// The parser hands its own context to the handler.
-void KeepContextError(void* context, xmlErrorPtr error) {
-    if (context) KeepError(InputOf(context).errors, error);
+class CurrentInput {
+  public:
+    explicit CurrentInput(FileInput* input) : m_previous(t_input) { t_input = input; }
+    ~CurrentInput() { t_input = m_previous; }
+    CurrentInput(const CurrentInput&) = delete;
+    CurrentInput& operator=(const CurrentInput&) = delete;
+
+  private:
+    FileInput* m_previous;
+};
+
+void KeepContextError(void*, xmlErrorPtr error) {
+    if (t_input) KeepError(t_input->errors, error);
 }
 
 // Some errors (a byte sequence that the declared encoding lacks, an I/O failure) bypass the
@@ -231,46 +263,89 @@ class EntityCost {
 const char* kTooManyAttributes = "a start tag holds more than 512 attributes";
 const char* kTooManyNamespaces = "more than 512 namespace declarations are in scope";
 
-// Every start tag, once complete: the limits are applied here.
+const char* kTooFarExpanded =
+    "entity references would expand the document far beyond the size of its file";
+
+// The limits on a start tag, applied once it is complete; false when it is refused.
+bool WithinLimits(xmlParserCtxtPtr ctxt, int nbAttributes) {
+    FileInput* in = t_input;
+    if (!in || in->refused) return false;
+    const char* reason = nullptr;
+    if (nbAttributes > kMaxAttributes)
+        reason = kTooManyAttributes;
+    else if (ctxt->nsNr / 2 > kMaxNamespacesInScope)
+        reason = kTooManyNamespaces;
+    else if (ctxt->nameNr + 1 > kMaxElementDepth)
+        reason = "elements are nested deeper than 256 levels";
+    if (!reason) return true;
+    in->Refuse(Refusal::OverLimit, reason, ctxt);
+    return false;
+}
+
+// Every start tag of a document being built.
 void CheckedStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                          const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
                          int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
-    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
-    FileInput& in = InputOf(context);
-    if (nbAttributes > kMaxAttributes)
-        in.reason = kTooManyAttributes;
-    else if (ctxt->nsNr / 2 > kMaxNamespacesInScope)
-        in.reason = kTooManyNamespaces;
-    else if (ctxt->nameNr + 1 > kMaxElementDepth)
-        in.reason = "elements are nested deeper than 256 levels";
-    if (in.reason) {
-        in.refused = true;
-        xmlStopParser(ctxt);
-        return;
-    }
+    if (!WithinLimits(static_cast<xmlParserCtxtPtr>(context), nbAttributes)) return;
     xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                           nbDefaulted, attributes);
+}
+
+// The handlers of a stream. Inside an entity reference only text goes through, and what the
+// reference adds is counted against the allowance.
+bool Expands(FileInput& in, xmlParserCtxtPtr ctxt, std::size_t cost) {
+    if (ctxt == in.ctxt) return true;
+    in.expanded += cost;
+    if (in.expanded <= in.allowance) return true;
+    in.Refuse(Refusal::OverLimit, kTooFarExpanded, ctxt);
+    return false;
+}
+
+void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                 int, const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    if (!WithinLimits(ctxt, nbAttributes)) return;
+    FileInput& in = *t_input;
+    if (!Expands(in, ctxt, 1) || ctxt != in.ctxt) return;
+    // Five pointers an attribute: local name, prefix, URI, value, end of value.
+    cadxmlcfg::xml::Attribute list[kMaxAttributes];
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        list[i] = {reinterpret_cast<const char*>(a[1]), reinterpret_cast<const char*>(a[0]),
+                   reinterpret_cast<const char*>(a[3]), reinterpret_cast<const char*>(a[4])};
+    }
+    if (!in.events->Start(reinterpret_cast<const char*>(prefix),
+                          reinterpret_cast<const char*>(localname), list, nbAttributes,
+                          xmlSAX2GetLineNumber(ctxt), xmlSAX2GetColumnNumber(ctxt)))
+        in.Refuse(Refusal::Stopped, nullptr, ctxt);
+}
+
+void StreamEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    FileInput* in = t_input;
+    if (in && !in->refused && context == in->ctxt) in->events->End();
+}
+
+void StreamText(void* context, const xmlChar* text, int length) {
+    FileInput* in = t_input;
+    if (!in || in->refused || length <= 0) return;
+    if (!Expands(*in, static_cast<xmlParserCtxtPtr>(context), static_cast<std::size_t>(length)))
+        return;
+    in->events->Text(reinterpret_cast<const char*>(text), length);
 }
 
 int ReadInput(void* context, char* buffer, int length) {
     FileInput* in = static_cast<FileInput*>(context);
     const xmlParserCtxtPtr ctxt = in->refused ? nullptr : in->ctxt;
-    if (ctxt && ctxt->maxatts > kHopelessAttributeSlots) {
-        in->refused = true;
-        in->reason = kTooManyAttributes;
-    } else if (ctxt && ctxt->nsMax > kHopelessNamespaceSlots) {
-        in->refused = true;
-        in->reason = kTooManyNamespaces;
-    }
+    if (ctxt && ctxt->maxatts > kHopelessAttributeSlots)
+        in->Refuse(Refusal::OverLimit, kTooManyAttributes, nullptr);
+    else if (ctxt && ctxt->nsMax > kHopelessNamespaceSlots)
+        in->Refuse(Refusal::OverLimit, kTooManyNamespaces, nullptr);
     if (in->refused) return -1;
     ssize_t n;
     do {
         n = ::read(in->fd, buffer, static_cast<std::size_t>(length));
     } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        in->refused = true;
-        in->reason = "the file could not be read to its end";
-    }
+    if (n < 0) in->Refuse(Refusal::Unreadable, "the file could not be read to its end", nullptr);
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
@@ -338,33 +413,41 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString& option
     return LoadXMLDoc(path, options, nullptr);
 }
 
-CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
-                                std::vector<CXMLReadError>* errors) {
+namespace {
+
+// Parses the file at path with the reader's options and limits: into a document when events is
+// null (returned, or null when refused), else as a stream through events (null returned).
+xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
+                std::vector<CXMLReadError>* errors, cadxmlcfg::xml::Outcome& outcome,
+                std::size_t* fileSize = nullptr) {
     // Opened without blocking and checked before parsing: a FIFO or a device in place of a
     // definition file must not stall the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        outcome = {Refusal::Missing, std::strerror(errno), 0, 0};
+        return nullptr;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        outcome = {Refusal::NotRegular, "not a regular file", 0, 0};
         ::close(fd);
         return nullptr;
     }
     const SilentErrors silent(errors);
-    // A refusal of this reader's own, at the line the parser had reached: the first message.
-    const auto refuse = [errors](const char* reason, long line) {
-        if (errors) errors->insert(errors->begin(), {XML_FROM_PARSER, 0, line, 0, reason});
-    };
-    FileInput input{fd, nullptr, errors, false, nullptr};
+    FileInput input{fd, nullptr, errors};
+    input.events = events;
+    input.allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
+    if (fileSize) *fileSize = static_cast<std::size_t>(st.st_size);
+    const CurrentInput current(&input);
     xmlParserCtxtPtr ctxt =
         xmlCreateIOParserCtxt(nullptr, nullptr, ReadInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt) {
+        outcome = {Refusal::Unreadable, "out of memory", 0, 0};
         ::close(fd);
         return nullptr;
     }
     input.ctxt = ctxt;
-    ctxt->_private = &input;
     ctxt->sax->serror = KeepContextError;
-    ctxt->sax->startElementNs = CheckedStartElement;
     ctxt->sax->externalSubset = DropAttributeDefaults;
     xmlCtxtUseOptions(ctxt, kParseOptions);
     // A new context takes these from libxml2's process-wide defaults, which the host may have
@@ -372,30 +455,79 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
     // only ever switch them on: set here, they would read external entities into the records.
     ctxt->options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR |
                        XML_PARSE_DTDVALID | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
-    ctxt->replaceEntities = 0;
     ctxt->loadsubset = 0;
     ctxt->validate = 0;
     ctxt->keepBlanks = 1;
-    ctxt->sax->ignorableWhitespace = xmlSAX2Characters;
+    if (events) {
+        // No tree: the handlers hand elements and text to the events. Internal entities are
+        // expanded into the stream (external ones never load: the options do not ask for
+        // them); the document keeps only its document type declaration.
+        ctxt->replaceEntities = 1;
+        ctxt->sax->startElementNs = StreamStart;
+        ctxt->sax->endElementNs = StreamEnd;
+        ctxt->sax->characters = StreamText;
+        ctxt->sax->ignorableWhitespace = StreamText;
+        ctxt->sax->cdataBlock = StreamText;
+        ctxt->sax->reference = nullptr;
+        ctxt->sax->comment = nullptr;
+        ctxt->sax->processingInstruction = nullptr;
+    } else {
+        ctxt->replaceEntities = 0;
+        ctxt->sax->startElementNs = CheckedStartElement;
+        ctxt->sax->ignorableWhitespace = xmlSAX2Characters;
+    }
     if (ctxt->input && !ctxt->input->filename)
         ctxt->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST path.c_str()));
     xmlParseDocument(ctxt);
     xmlDocPtr doc = ctxt->myDoc;
     ctxt->myDoc = nullptr;
-    const long line = ctxt->input ? ctxt->input->line : 0;
-    bool wellFormed = ctxt->wellFormed != 0 && !input.refused;
-    if (input.refused) refuse(input.reason, line);
-    if (wellFormed && StoppedEarly(ctxt, fd)) {
-        wellFormed = false;
-        refuse("a NUL byte ends the document before the end of the file", line);
+    outcome.line = ctxt->input ? ctxt->input->line : 0;
+    outcome.column = ctxt->input ? ctxt->input->col : 0;
+    if (input.refused) {
+        outcome.refusal = input.refusal;
+        if (input.reason) outcome.reason = input.reason;
+    } else if (!ctxt->wellFormed) {
+        outcome.refusal = Refusal::NotWellFormed;
+    } else if (StoppedEarly(ctxt, fd)) {
+        outcome.refusal = Refusal::OverLimit;
+        outcome.reason = "a NUL byte ends the document before the end of the file";
+    } else if (!doc || !xmlDocGetRootElement(doc)) {
+        if (!events) outcome.refusal = Refusal::NotWellFormed;
     }
     xmlFreeParserCtxt(ctxt);
     ::close(fd);
-    if (!doc) return nullptr;
-    if (!wellFormed || !xmlDocGetRootElement(doc)) {
+    // A refusal of this reader's own, at the line the parser had reached: the first message.
+    if (!outcome.reason.empty() && errors)
+        errors->insert(errors->begin(),
+                       {XML_FROM_PARSER, 0, outcome.line, 0, outcome.reason.c_str()});
+    if (outcome.refusal == Refusal::NotWellFormed && outcome.reason.empty())
+        outcome.reason = errors && !errors->empty() ? errors->front().message
+                                                    : std::string("not well-formed XML");
+    if (events || outcome.refusal != Refusal::None) {
         xmlFreeDoc(doc);
         return nullptr;
     }
+    return doc;
+}
+
+}  // namespace
+
+cadxmlcfg::xml::Outcome cadxmlcfg::xml::Stream(const CComString& path, Events& events,
+                                               std::vector<CXMLReadError>* errors) {
+    // The parser's first message, also when the caller keeps none, says why a document is not
+    // well-formed.
+    std::vector<CXMLReadError> own;
+    Outcome outcome;
+    Parse(path, &events, errors ? errors : &own, outcome);
+    return outcome;
+}
+
+CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
+                                std::vector<CXMLReadError>* errors) {
+    cadxmlcfg::xml::Outcome outcome;
+    std::size_t size = 0;
+    xmlDocPtr doc = Parse(path, nullptr, errors, outcome, &size);
+    if (!doc) return nullptr;
     CXMLDocPtr owner;
     try {
         owner = std::make_shared<CXMLDocument>(doc);
@@ -404,13 +536,13 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString&,
         throw;
     }
     doc->_private = owner.get();
-    const std::size_t allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
+    const std::size_t allowance = kEntityAllowance + size;
     // Entities are declared only in a document type declaration. Without one there is nothing
     // to expand (a reference to an undeclared entity is not well-formed, and would cost one
     // unit, well within the allowance), so the walk over every node is spared.
     const bool declaresEntities = doc->intSubset || doc->extSubset;
     if (declaresEntities && !EntityCost(allowance).Within(xmlDocGetRootElement(doc))) {
-        refuse("entity references would expand the document far beyond the size of its file", 0);
+        if (errors) errors->insert(errors->begin(), {XML_FROM_PARSER, 0, 0, 0, kTooFarExpanded});
         return nullptr;
     }
     return owner;
