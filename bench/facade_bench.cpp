@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "BenchSupport.h"
-#include "LiteralScan.h"
+#include "support/LiteralScan.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "LiteralScan.h"
+#include "support/LiteralScan.h"
 
 namespace {
 

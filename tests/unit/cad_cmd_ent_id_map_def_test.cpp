@@ -5,22 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
+using testing_support::Show;
+using List = testing_support::StringList;
 using Item = CCmdEntIdMapDef::CmdMapItem;
-
-std::string Show(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
-
-std::string Show(const Item& r) {
-    return r.Command.str() + "/" + r.EntId.str() + "/" + r.EntLayer.str();
-}
 
 CCmdEntIdMapDef LoadMap() {
     testing_support::TempDir dir;
@@ -49,21 +41,21 @@ TEST(CmdEntIdMapDef, CommandLookupIgnoresLetterCaseEntityLookupCountsIt) {
         const char* getter;
         const Getter& get;
         const char* key;
-        const char* found;  // "Command/EntId/EntLayer", nullptr for a miss
+        const char* found;  // Show() of the answer, nullptr for a miss
     };
     const Row rows[] = {
-        {"GetItemByCmdName", byCmd, "line", "Line/E1/L1"},
-        {"GetItemByCmdName", byCmd, "LINE", "Line/E1/L1"},
-        {"GetItemByCmdName", byCmd, "aRC", "Arc/E1/L3"},
+        {"GetItemByCmdName", byCmd, "line", "Ent=E1 Cmd=Line Layer=L1"},
+        {"GetItemByCmdName", byCmd, "LINE", "Ent=E1 Cmd=Line Layer=L1"},
+        {"GetItemByCmdName", byCmd, "aRC", "Ent=E1 Cmd=Arc Layer=L3"},
         {"GetItemByCmdName", byCmd, "Circle", nullptr},
-        {"GetItemByCmdName", byCmd, "", "//L5b"},
+        {"GetItemByCmdName", byCmd, "", "Ent= Cmd= Layer=L5b"},
         {"GetItemByCmdName", byCmd, "Line ", nullptr},
-        {"getCmdItemByEntId", byEnt, "E1", "Line/E1/L1"},
+        {"getCmdItemByEntId", byEnt, "E1", "Ent=E1 Cmd=Line Layer=L1"},
         {"getCmdItemByEntId", byEnt, "e1", nullptr},
-        {"getCmdItemByEntId", byEnt, "E2", "LINE/E2/L2"},
+        {"getCmdItemByEntId", byEnt, "E2", "Ent=E2 Cmd=LINE Layer=L2"},
         {"getCmdItemByEntId", byEnt, "E6", nullptr},
-        {"getCmdItemByEntId", byEnt, "E6|E7", "Poly/E6|E7/"},
-        {"getCmdItemByEntId", byEnt, "", "//L5b"},
+        {"getCmdItemByEntId", byEnt, "E6|E7", "Ent=E6|E7 Cmd=Poly Layer="},
+        {"getCmdItemByEntId", byEnt, "", "Ent= Cmd= Layer=L5b"},
     };
     for (const Row& row : rows) {
         Item out;
@@ -72,7 +64,7 @@ TEST(CmdEntIdMapDef, CommandLookupIgnoresLetterCaseEntityLookupCountsIt) {
         const int rc = row.get(row.key, out);
         const std::string label = std::string(row.getter) + "(\"" + row.key + "\")";
         EXPECT_EQ(rc, row.found ? 1 : 0) << label;
-        EXPECT_EQ(Show(out), row.found ? row.found : "untouched//kept") << label;
+        EXPECT_EQ(Show(out), row.found ? row.found : "Ent= Cmd=untouched Layer=kept") << label;
     }
 }
 

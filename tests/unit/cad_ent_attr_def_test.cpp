@@ -5,32 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
+using List = testing_support::StringList;
 using Attr = CEntAttrDef::AttrItem;
 using Set = CEntAttrDef::AttrEnt;
-
-std::string Show(const Attr& r) {
-    return "ID=" + r.ID.str() + " EName=" + r.AttrEName.str() + " Name=" + r.AttrName.str() +
-           " Type=" + r.AttrType.str() + " Len=" + std::to_string(r.AttrLen) +
-           " Default=" + r.DefaultValue.str() + " Must=" + std::to_string(r.IsMust) +
-           " Only=" + std::to_string(r.IsOnly) + " Null=" + std::to_string(r.IsNull);
-}
-
-std::vector<std::string> Show(const std::vector<Attr>& attrs) {
-    std::vector<std::string> shown;
-    for (const Attr& a : attrs) shown.push_back(Show(a));
-    return shown;
-}
-
-std::string Ids(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
 
 CEntAttrDef LoadSets(const std::string& rootAttributes, const std::string& body) {
     testing_support::TempDir dir;
@@ -110,7 +92,7 @@ TEST(EntAttrDef, IsAttrChoosesTheLayoutAndItsKeyNames) {
         Set set;
         ASSERT_EQ(def.getAttrEnt("A1", set), 1) << row.label;
         EXPECT_EQ(set.ID, "A1") << row.label;
-        EXPECT_EQ(Show(set.AttrItems), row.attrs) << row.label;
+        EXPECT_EQ(testing_support::ShowEach(set.AttrItems), row.attrs) << row.label;
     }
 }
 
@@ -157,7 +139,7 @@ TEST(EntAttrDef, SetLookupCountsLetterCaseAndReplacesTheOutSet) {
     }
     List ids{"stale"};
     EXPECT_EQ(def.getAllAttrEntID(ids), 1);
-    EXPECT_EQ(Ids(ids), "['S1','T','']");
+    EXPECT_EQ(testing_support::Show(ids), "['S1','T','']");
 }
 
 }  // namespace

@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
+using testing_support::Show;
+using List = testing_support::StringList;
 using Ent = CEntDef::EntItem;
-
-std::string Show(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
-
-std::string Show(const Ent& r) {
-    return "Code=" + r.Code.str() + " Des=" + r.Des.str() + " Type=" + Show(r.EntType) +
-           " Layer=" + r.LayerID.str() + " Color=" + std::to_string(r.ColorIndex) +
-           " Close=" + std::to_string(r.IsClose) + " LType=" + r.LineType.str() +
-           " LWidth=" + std::to_string(r.LineWidth) + " GWidth=" + std::to_string(r.GlobeWidth) +
-           " Hatch=" + std::to_string(r.HasHatch) + " Thick=" + r.Thickness.str() +
-           " Fun=" + r.AttributeFun.str() + " Attr=" + r.AttributeID.str() + " Ent=" + r.Ent.str();
-}
 
 CEntDef LoadEnts(const std::string& body) {
     testing_support::TempDir dir;
@@ -64,9 +51,7 @@ TEST(EntDef, ReadsTheFourteenChildElementsOfEachRecord) {
         "Code= E3  Des= Type=[] Layer= Color=0 Close=0 LType= LWidth=12 GWidth=0 Hatch=1 Thick= "
         "Fun= Attr= Ent=inner and bold",
     };
-    std::vector<std::string> got;
-    for (const Ent& r : def.Items()) got.push_back(Show(r));
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(testing_support::ShowEach(def.Items()), expected);
 }
 
 TEST(EntDef, LookupsCountLetterCaseAndTakeTheFirstRecord) {

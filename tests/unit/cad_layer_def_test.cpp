@@ -9,31 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
+using testing_support::Show;
+using testing_support::ShowEach;
+using List = testing_support::StringList;
 using Layer = CLayerDef::LayerItem;
-
-std::string Show(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
-
-std::string Show(const Layer& r) {
-    return "ID=" + r.LayerID.str() + " Name=" + r.LayerName.str() + " Group=" + r.GroupName.str() +
-           " Ent=" + Show(r.EntType) + " Close=" + std::to_string(r.IsClose) +
-           " Color=" + std::to_string(r.Color) + " LType=" + r.LineType.str() +
-           " LWidth=" + std::to_string(r.LineWidth);
-}
-
-std::vector<std::string> ShowAll(const CLayerDef& def) {
-    std::vector<std::string> shown;
-    for (const Layer& r : def.Items()) shown.push_back(Show(r));
-    return shown;
-}
 
 CLayerDef LoadLayers(const std::string& document) {
     testing_support::TempDir dir;
@@ -94,9 +78,11 @@ TEST(LayerDef, IsAttrChoosesTheFormOfEveryKeyButIsClose) {
         {"element form, keys as attributes", "", kAttributeBody, {kOnlyIsClose, kNoKey, kNoKey}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ShowAll(LoadLayers(LayerSet(row.rootAttributes, row.body))), row.records)
+        EXPECT_EQ(ShowEach(LoadLayers(LayerSet(row.rootAttributes, row.body)).Items()), row.records)
             << row.label;
     }
+    // A key that is missing reads as empty text, not as the record's own defaults.
+    EXPECT_EQ(Show(Layer()), "ID= Name= Group= Ent=[] Close=0 Color=-1 LType= LWidth=-1");
 }
 
 // A name, the same name in other case and another name; two layers share an identifier.
@@ -188,19 +174,6 @@ TEST(LayerDef, ListingsAndGroups) {
         EXPECT_EQ(row.list(list), 1) << row.label;
         EXPECT_EQ(Show(list), row.expected) << row.label;
     }
-}
-
-TEST(LayerDef, UnloadedAnswersNothing) {
-    const CLayerDef def;
-    List list{"kept"};
-    EXPECT_EQ(def.getLayerByGroup("", list), 0);
-    EXPECT_EQ(def.getAllLayerGroup(list), 0);
-    EXPECT_EQ(def.getAllLayerID(list), 0);
-    EXPECT_EQ(Show(list), "['kept']");
-    EXPECT_EQ(def.getLayerName(""), "");
-    Layer out;
-    EXPECT_EQ(def.getLayerItemByName("", out), 0);
-    EXPECT_EQ(Show(out), "ID= Name= Group= Ent=[] Close=0 Color=-1 LType= LWidth=-1");
 }
 
 TEST(LayerDef, EntTypeIsSplitAtBarsOutsideQuotesInBothForms) {

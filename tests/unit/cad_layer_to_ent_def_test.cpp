@@ -4,28 +4,14 @@
 
 #include <string>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
+using testing_support::Show;
+using List = testing_support::StringList;
 using LayerEnt = CLayerToEntDef::LayerEntItem;
-
-// "ID:[EntId/SelectKey,...]"
-std::string Show(const LayerEnt& r) {
-    std::string s = r.LayerID.str() + ":[";
-    for (std::size_t i = 0; i < r.EntItems.size(); ++i) {
-        s += (i ? "," : "") + r.EntItems[i].EntId.str() + "/" +
-             std::to_string(r.EntItems[i].SelectKey);
-    }
-    return s + "]";
-}
-
-std::string Show(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
 
 TEST(LayerToEntDef, LayersHoldTheirEntriesAndLookupsCountLetterCase) {
     testing_support::TempDir dir;
@@ -53,12 +39,12 @@ TEST(LayerToEntDef, LayersHoldTheirEntriesAndLookupsCountLetterCase) {
     };
     const Row rows[] = {
         // The first of two records with one identifier, with its own entries only.
-        {"L1", "L1:[E1/2,E2/0,/0,E1/-4]"},
-        {"l1", "l1:[E3/3]"},
+        {"L1", "ID=L1 Ents=[{Ent=E1 Key=2},{Ent=E2 Key=0},{Ent= Key=0},{Ent=E1 Key=-4}]"},
+        {"l1", "ID=l1 Ents=[{Ent=E3 Key=3}]"},
         // An identifier written as a child element is not read, and that element is an entry.
-        {"", ":[/0]"},
+        {"", "ID= Ents=[{Ent= Key=0}]"},
         {"L5", nullptr},
-        {"L6", "L6:[]"},
+        {"L6", "ID=L6 Ents=[]"},
         {"l6", nullptr},
         {"L1 ", nullptr},
     };

@@ -4,17 +4,13 @@
 
 #include <string>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using List = _StringVectorImpl<CComString>;
-
-std::string Show(const List& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ",'" : "'") + list[i].str() + "'";
-    return s + "]";
-}
+using testing_support::Show;
+using List = testing_support::StringList;
 
 TEST(CadSubjectDef, SubjectsHoldTheirMembersAndLookupsCountLetterCase) {
     testing_support::TempDir dir;

@@ -5,28 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
+
+using testing_support::Show;
 
 int LoadXml(CCheckItemDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("CADCheckItemSet.xml", xml));
 }
-
-std::vector<std::string> Strings(const _StringVectorImpl<CComString>& list) {
-    std::vector<std::string> out;
-    for (const CComString& s : list) out.push_back(s.str());
-    return out;
-}
-
-struct ItemRow {
-    std::string title, command, param;
-};
-struct TypeRow {
-    std::string title;
-    std::vector<ItemRow> items;
-};
 
 // "Title" is an attribute of a check type (its name matched ignoring letter case) and a child
 // element of an item; every element child of a type is an item, whatever its tag.
@@ -48,28 +37,16 @@ TEST(CheckItemDef, ReadsEachKeyInItsOwnForm) {
   <?pi ignored?>
 </CADCheckItemSet.Root>)"),
               1);
-    const std::vector<TypeRow> expected = {
-        {"Layers", {{"Layer names", "CHKLAYER", "-all"}, {"", "C2", ""}}},
-        {"Upper", {}},
+    const std::vector<std::string> expected = {
+        "Title=Layers Items=[{Title=Layer names Cmd=CHKLAYER Param=-all},{Title= Cmd=C2 Param=}]",
+        "Title=Upper Items=[]",
         // The "Title" child is not the type's title but an item of its own, with no keys.
-        {"", {{"", "", ""}}},
+        "Title= Items=[{Title= Cmd= Param=}]",
         // Item keys written as attributes are not read; texts are not trimmed.
-        {"Wrong form", {{"", "", " p "}}},
-        {"", {{"", "", ""}}},
+        "Title=Wrong form Items=[{Title= Cmd= Param= p }]",
+        "Title= Items=[{Title= Cmd= Param=}]",
     };
-    const auto& types = def.Items();
-    ASSERT_EQ(types.size(), expected.size());
-    for (std::size_t t = 0; t < expected.size(); ++t) {
-        SCOPED_TRACE("type " + std::to_string(t));
-        EXPECT_EQ(types[t].Title.str(), expected[t].title);
-        ASSERT_EQ(types[t].CheckItems.size(), expected[t].items.size());
-        for (std::size_t i = 0; i < expected[t].items.size(); ++i) {
-            const CCheckItemDef::CheckItem& got = types[t].CheckItems[i];
-            EXPECT_EQ(got.Title.str(), expected[t].items[i].title) << "item " << i;
-            EXPECT_EQ(got.Command.str(), expected[t].items[i].command) << "item " << i;
-            EXPECT_EQ(got.CommandParam.str(), expected[t].items[i].param) << "item " << i;
-        }
-    }
+    EXPECT_EQ(testing_support::ShowEach(def.Items()), expected);
 }
 
 // The lookup counts letter case and takes the first match; the listing ignores case.
@@ -110,42 +87,7 @@ TEST(CheckItemDef, LookupCountsCaseListingIgnoresIt) {
 
     _StringVectorImpl<CComString> list{"stale"};
     EXPECT_EQ(def.getAllCheckType(list), 1);
-    EXPECT_EQ(Strings(list), (std::vector<std::string>{"A", "B"}));
-}
-
-// A missing file, a malformed one or another document element leaves the object unloaded:
-// getters answer 0 and touch nothing. A document element alone loads with no records.
-TEST(CheckItemDef, UnloadedAndEmptyObjects) {
-    struct Row {
-        const char* what;
-        const char* xml;  // nullptr: no file at all
-        int loads;
-    };
-    const Row rows[] = {
-        {"no file", nullptr, 0},
-        {"malformed", "<CADCheckItemSet.Root><T Title='A'></CADCheckItemSet.Root>", 0},
-        {"other root", "<CADCheckItemSet><T Title='A'/></CADCheckItemSet>", 0},
-        {"root only", "<CADCheckItemSet.Root><!-- none --> text </CADCheckItemSet.Root>", 1},
-    };
-    for (const Row& row : rows) {
-        CCheckItemDef def;
-        testing_support::TempDir dir;
-        const std::string path = row.xml ? dir.Write("c.xml", row.xml) : dir.File("c.xml");
-        EXPECT_EQ(def.Load(path), row.loads) << row.what;
-        EXPECT_EQ(def.IsLoad(), row.loads) << row.what;
-
-        CCheckItemDef::CheckType out;
-        out.Title = "before";
-        EXPECT_EQ(def.getCheckType("A", out), 0) << row.what;
-        EXPECT_EQ(def.getCheckType("", out), 0) << row.what;
-        EXPECT_EQ(out.Title.str(), "before") << row.what;
-
-        _StringVectorImpl<CComString> list{"kept"};
-        EXPECT_EQ(def.getAllCheckType(list), row.loads) << row.what;
-        EXPECT_EQ(Strings(list),
-                  row.loads ? std::vector<std::string>{} : std::vector<std::string>{"kept"})
-            << row.what;
-    }
+    EXPECT_EQ(Show(list), "['A','B']");
 }
 
 }  // namespace

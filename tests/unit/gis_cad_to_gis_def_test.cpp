@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,12 +15,6 @@ using Record = CCADtoGISDef::CADToGISLayerItem;
 int LoadXml(CCADtoGISDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("CADtoGISDef.xml", xml));
-}
-
-std::vector<std::string> Strings(const _StringVectorImpl<CComString>& list) {
-    std::vector<std::string> out;
-    for (const CComString& s : list) out.push_back(s.str());
-    return out;
 }
 
 std::vector<std::string> CadCodes(const std::vector<CCADtoGISDef::AttrItem>& pairs) {
@@ -174,40 +169,7 @@ TEST(CADtoGISDef, LookupsCountCaseListingIgnoresIt) {
 
     _StringVectorImpl<CComString> list{"stale"};
     EXPECT_EQ(def.getAllCADEntityCode(list), 1);
-    EXPECT_EQ(Strings(list), (std::vector<std::string>{"E1", "E2", ""}));
-}
-
-TEST(CADtoGISDef, UnloadedAndEmptyObjects) {
-    struct Row {
-        const char* what;
-        const char* xml;  // nullptr: no file at all
-        int loads;
-    };
-    const Row rows[] = {
-        {"no file", nullptr, 0},
-        {"malformed", "<CADToGISLayerTemplet><M>", 0},
-        {"other root", "<CADtoGISLayerTemplet><M/></CADtoGISLayerTemplet>", 0},
-        {"root only", "<CADToGISLayerTemplet><!-- none --></CADToGISLayerTemplet>", 1},
-    };
-    for (const Row& row : rows) {
-        CCADtoGISDef def;
-        testing_support::TempDir dir;
-        const std::string path = row.xml ? dir.Write("m.xml", row.xml) : dir.File("m.xml");
-        EXPECT_EQ(def.Load(path), row.loads) << row.what;
-
-        Record out;
-        out.CADEntityCode = "before";
-        EXPECT_EQ(def.getCADToGISLayerItem("", out), 0) << row.what;
-        EXPECT_EQ(def.getCADToGISLayerItemByLayerCode("", out), 0) << row.what;
-        EXPECT_EQ(def.getCADToGISLayerItemFE("", out), 0) << row.what;
-        EXPECT_EQ(out.CADEntityCode.str(), "before") << row.what;
-
-        _StringVectorImpl<CComString> list{"kept"};
-        EXPECT_EQ(def.getAllCADEntityCode(list), row.loads) << row.what;
-        EXPECT_EQ(Strings(list),
-                  row.loads ? std::vector<std::string>{} : std::vector<std::string>{"kept"})
-            << row.what;
-    }
+    EXPECT_EQ(testing_support::Show(list), "['E1','E2','']");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 int LoadXml(CGisEntAttrDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("GISAttDef.xml", xml));
-}
-
-std::vector<std::string> Strings(const _StringVectorImpl<CComString>& list) {
-    std::vector<std::string> out;
-    for (const CComString& s : list) out.push_back(s.str());
-    return out;
 }
 
 std::vector<std::string> Codes(const std::vector<CGisEntAttrDef::AttrItem>& items) {
@@ -156,39 +151,7 @@ TEST(GisEntAttrDef, LookupCountsCaseListingIgnoresIt) {
 
     _StringVectorImpl<CComString> list{"stale"};
     EXPECT_EQ(def.getAllAttrID(list), 1);
-    EXPECT_EQ(Strings(list), (std::vector<std::string>{"A1", "B", ""}));
-}
-
-TEST(GisEntAttrDef, UnloadedAndEmptyObjects) {
-    struct Row {
-        const char* what;
-        const char* xml;  // nullptr: no file at all
-        int loads;
-    };
-    const Row rows[] = {
-        {"no file", nullptr, 0},
-        {"malformed", "<GISAttributeTemplet><S ID='A'>", 0},
-        {"other root", "<GISAttributeTemplate><S ID='A'/></GISAttributeTemplate>", 0},
-        {"root only", "<GISAttributeTemplet> text </GISAttributeTemplet>", 1},
-    };
-    for (const Row& row : rows) {
-        CGisEntAttrDef def;
-        testing_support::TempDir dir;
-        const std::string path = row.xml ? dir.Write("a.xml", row.xml) : dir.File("a.xml");
-        EXPECT_EQ(def.Load(path), row.loads) << row.what;
-
-        CGisEntAttrDef::AttrEnt out;
-        out.ID = "before";
-        EXPECT_EQ(def.getAttrEntItem("A", out), 0) << row.what;
-        EXPECT_EQ(def.getAttrEntItem("", out), 0) << row.what;
-        EXPECT_EQ(out.ID.str(), "before") << row.what;
-
-        _StringVectorImpl<CComString> list{"kept"};
-        EXPECT_EQ(def.getAllAttrID(list), row.loads) << row.what;
-        EXPECT_EQ(Strings(list),
-                  row.loads ? std::vector<std::string>{} : std::vector<std::string>{"kept"})
-            << row.what;
-    }
+    EXPECT_EQ(testing_support::Show(list), "['A1','B','']");
 }
 
 }  // namespace

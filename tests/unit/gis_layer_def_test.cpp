@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -15,12 +16,6 @@ namespace {
 int LoadXml(CGisLayerDef& def, const std::string& xml) {
     testing_support::TempDir dir;
     return def.Load(dir.Write("GISLayerDef.xml", xml));
-}
-
-std::vector<std::string> Strings(const _StringVectorImpl<CComString>& list) {
-    std::vector<std::string> out;
-    for (const CComString& s : list) out.push_back(s.str());
-    return out;
 }
 
 TEST(GisLayerDef, ReadsElevenChildElementKeys) {
@@ -207,42 +202,7 @@ TEST(GisLayerDef, LookupsCountCaseListingIgnoresIt) {
 
     _StringVectorImpl<CComString> list{"stale", "L01"};
     EXPECT_EQ(def.getAllLayerID(list), 1);
-    EXPECT_EQ(Strings(list), (std::vector<std::string>{"L01", "L02", ""}));
-}
-
-TEST(GisLayerDef, UnloadedAndEmptyObjects) {
-    struct Row {
-        const char* what;
-        const char* xml;  // nullptr: no file at all
-        int loads;
-    };
-    const Row rows[] = {
-        {"no file", nullptr, 0},
-        {"malformed", "<GISTemplet><L><Code>A</Code></L>", 0},
-        {"other root", "<GISTemplate><L><Code>A</Code></L></GISTemplate>", 0},
-        {"root only", "<GISTemplet> <!-- none --> </GISTemplet>", 1},
-    };
-    for (const Row& row : rows) {
-        CGisLayerDef def;
-        testing_support::TempDir dir;
-        const std::string path = row.xml ? dir.Write("g.xml", row.xml) : dir.File("g.xml");
-        EXPECT_EQ(def.Load(path), row.loads) << row.what;
-
-        CGisLayerDef::LayerItem item;
-        item.Code = "before";
-        CString attrCode("before");
-        EXPECT_EQ(def.getLayerItem("A", item), 0) << row.what;
-        EXPECT_EQ(def.getLayerAttrCode("A", attrCode), 0) << row.what;
-        EXPECT_EQ(def.getLayerAttrCode("", attrCode), 0) << row.what;
-        EXPECT_EQ(item.Code.str(), "before") << row.what;
-        EXPECT_EQ(attrCode.str(), "before") << row.what;
-
-        _StringVectorImpl<CComString> list{"kept"};
-        EXPECT_EQ(def.getAllLayerID(list), row.loads) << row.what;
-        EXPECT_EQ(Strings(list),
-                  row.loads ? std::vector<std::string>{} : std::vector<std::string>{"kept"})
-            << row.what;
-    }
+    EXPECT_EQ(testing_support::Show(list), "['L01','L02','']");
 }
 
 }  // namespace

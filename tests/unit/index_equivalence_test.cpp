@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../bench/LiteralScan.h"
+#include "support/LiteralScan.h"
+#include "support/RecordPrint.h"
 #include "support/StandardGenerator.h"
 #include "support/TempDir.h"
 
@@ -30,95 +31,12 @@ using testing_support::LoadedStandard;
 using testing_support::StandardShape;
 using testing_support::TempDir;
 
-// Every field of a value, in declaration order, as text that shows any difference (each string
-// after its length, so that no two different answers read the same).
-
-void Put(std::string& out, const CComString& s) {
-    out += std::to_string(s.str().size()) + "\"";
-    out += s.str();
-    out += "\" ";
-}
-void Put(std::string& out, const CString& s) { Put(out, CComString(s.str())); }
-void Put(std::string& out, int v) { out += std::to_string(v) + " "; }
-void Put(std::string& out, double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%a ", v);
-    out += buffer;
-}
-template <class T>
-void Put(std::string& out, const std::vector<T>& items);
-void Put(std::string& out, const CStringArray& a) {
-    out += "[ ";
-    for (int i = 0; i < a.GetSize(); ++i) Put(out, a.GetAt(i));
-    out += "] ";
-}
-
-template <class... F>
-void PutAll(std::string& out, const F&... fields) {
-    out += "{ ";
-    (Put(out, fields), ...);
-    out += "} ";
-}
-
-void Put(std::string& out, const CLayerDef::LayerItem& r) {
-    PutAll(out, r.LayerID, r.LayerName, r.GroupName, r.EntType, r.IsClose, r.Color, r.LineType,
-           r.LineWidth);
-}
-void Put(std::string& out, const CEntDef::EntItem& r) {
-    PutAll(out, r.Code, r.Des, r.EntType, r.LayerID, r.ColorIndex, r.IsClose, r.LineType,
-           r.LineWidth, r.GlobeWidth, r.HasHatch, r.Thickness, r.AttributeFun, r.AttributeID,
-           r.Ent);
-}
-void Put(std::string& out, const CEntAttrDef::AttrItem& r) {
-    PutAll(out, r.ID, r.AttrEName, r.AttrName, r.AttrType, r.AttrLen, r.DefaultValue, r.IsMust,
-           r.IsOnly, r.IsNull);
-}
-void Put(std::string& out, const CEntAttrDef::AttrEnt& r) { PutAll(out, r.ID, r.AttrItems); }
-void Put(std::string& out, const CLayerToEntDef::EntItem& r) { PutAll(out, r.EntId, r.SelectKey); }
-void Put(std::string& out, const CLayerToEntDef::LayerEntItem& r) {
-    PutAll(out, r.LayerID, r.EntItems);
-}
-void Put(std::string& out, const CCadSubjectDef::CadSubject& r) { PutAll(out, r.ID, r.IDList); }
-void Put(std::string& out, const CCmdEntIdMapDef::CmdMapItem& r) {
-    PutAll(out, r.EntId, r.Command, r.EntLayer);
-}
-void Put(std::string& out, const CCheckItemDef::CheckItem& r) {
-    PutAll(out, r.Title, r.Command, r.CommandParam);
-}
-void Put(std::string& out, const CCheckItemDef::CheckType& r) {
-    PutAll(out, r.Title, r.CheckItems);
-}
-void Put(std::string& out, const CEntLogicDef::LogicItem& r) {
-    PutAll(out, r.ID, r.LogicType, r.Element1, r.Element2, r.Weightiness, r.Message);
-}
-void Put(std::string& out, const CGisLayerDef::LayerItem& r) {
-    PutAll(out, r.Code, r.Des, r.LayerName, r.LayerAlias, r.MinX, r.MinY, r.MaxX, r.MaxY,
-           r.HasAttribute, r.AttrCode, r.LayerType);
-}
-void Put(std::string& out, const CGisEntAttrDef::AttrItem& r) {
-    PutAll(out, r.AttrCode, r.AttrName, r.AttrAlias, r.DataType, r.IsNull, r.DefaultValue, r.Domain,
-           r.Length);
-}
-void Put(std::string& out, const CGisEntAttrDef::AttrEnt& r) { PutAll(out, r.ID, r.AttrItems); }
-void Put(std::string& out, const CCADtoGISDef::AttrItem& r) {
-    PutAll(out, r.CADAttCode, r.CADAttName, r.IsNatrueAttr, r.GISAttCode, r.GISAttName);
-}
-void Put(std::string& out, const CCADtoGISDef::CADToGISLayerItem& r) {
-    PutAll(out, r.CADEntityCode, r.GISLayerCode, r.GISLayerName, r.HasAttribute, r.Attributes);
-}
-
-template <class T>
-void Put(std::string& out, const std::vector<T>& items) {
-    out += "[ ";
-    for (const T& item : items) Put(out, item);
-    out += "] ";
-}
-
-// The return value and the out-parameters of one call.
+// The return value and the out-parameters of one call, every field of every value in the form
+// that shows any difference.
 template <class... Out>
 std::string Answer(int rc, const Out&... out) {
-    std::string s = "rc=" + std::to_string(rc) + " ";
-    (Put(s, out), ...);
+    std::string s = "rc=" + std::to_string(rc);
+    ((s += " " + testing_support::Exact(out)), ...);
     return s;
 }
 

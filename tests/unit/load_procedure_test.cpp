@@ -1,4 +1,6 @@
-// The load procedure that every definition class shares, shown on the plainest of them.
+// The load procedure that every definition class shares, shown on the plainest of them: which
+// paths and bytes are refused, silently, and which children are records. What every class
+// answers unloaded, after a second Load and in copies is in definitions_test.cpp.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -155,76 +157,6 @@ TEST(LoadProcedure, EveryElementChildIsARecordAndNothingElseIs) {
         EXPECT_EQ(def.IsLoad(), 1) << c.name;
         EXPECT_EQ(Ids(def), c.ids) << c.name;
     }
-}
-
-TEST(LoadProcedure, ALoadedObjectNeverReadsAgain) {
-    TempDir dir;
-    const std::string first = dir.Write("first.xml", kTwoRules);
-    const std::string other =
-        dir.Write("other.xml", "<CADLogicSet.Root><Logic ID='Z'/></CADLogicSet.Root>");
-    CEntLogicDef def;
-    ASSERT_EQ(def.Load(first.c_str()), 1);
-    const std::vector<std::string> before = Ids(def);
-    for (const std::string& path : {first, other, dir.File("missing.xml"), std::string("")}) {
-        EXPECT_EQ(def.Load(path.c_str()), 1) << path;
-        EXPECT_EQ(Ids(def), before) << path;
-    }
-    dir.Write("first.xml", "<CADLogicSet.Root/>");
-    EXPECT_EQ(def.Load(first.c_str()), 1);
-    EXPECT_EQ(Ids(def), before) << "the file changed on disk";
-}
-
-TEST(LoadProcedure, AFailedLoadCanBeFollowedByASuccessfulOne) {
-    TempDir dir;
-    const std::string path =
-        dir.Write("CADLogicSet.xml", "<CADLogicSet><Logic ID='A'/></CADLogicSet>");
-    CEntLogicDef def;
-    EXPECT_EQ(def.Load(path.c_str()), 0);
-    dir.Write("CADLogicSet.xml", "<CADLogicSet.Root><Logic ID='A'/><Logic ID='B'/>");
-    EXPECT_EQ(def.Load(path.c_str()), 0);
-    EXPECT_TRUE(def.Items().empty());
-    dir.Write("CADLogicSet.xml", kTwoRules);
-    EXPECT_EQ(def.Load(path.c_str()), 1);
-    EXPECT_EQ(Ids(def), (std::vector<std::string>{"A", "B"})) << "nothing left from failed loads";
-}
-
-TEST(LoadProcedure, CopiesTakeTheWholeObject) {
-    TempDir dir;
-    const std::string path = dir.Write("CADLogicSet.xml", kTwoRules);
-    CEntLogicDef loaded;
-    ASSERT_EQ(loaded.Load(path.c_str()), 1);
-
-    CEntLogicDef copy(loaded);
-    EXPECT_EQ(copy.IsLoad(), 1);
-    CEntLogicDef::LogicItem item;
-    ASSERT_EQ(copy.getLogicItem("B", item), 1);
-    EXPECT_EQ(item.LogicType.str(), "t2");
-    _StringVectorImpl<CComString> ids;
-    EXPECT_EQ(copy.getAllLogicID(ids), 1);
-    EXPECT_EQ(ids.size(), 2u);
-
-    CEntLogicDef assigned;
-    assigned = loaded;
-    EXPECT_EQ(assigned.IsLoad(), 1);
-    EXPECT_EQ(Ids(assigned), Ids(loaded));
-    CEntLogicDef& alias = assigned;
-    assigned = alias;
-    EXPECT_EQ(Ids(assigned), Ids(loaded)) << "self-assignment";
-
-    // An unloaded source makes an unloaded, empty copy, and a copy loads on its own.
-    CEntLogicDef unloaded;
-    CEntLogicDef target(loaded);
-    target = unloaded;
-    EXPECT_EQ(target.IsLoad(), 0);
-    EXPECT_TRUE(target.Items().empty());
-    EXPECT_EQ(target.getLogicItem("A", item), 0);
-    const std::string other =
-        dir.Write("other.xml", "<CADLogicSet.Root><Logic ID='Z'/></CADLogicSet.Root>");
-    CEntLogicDef fresh(unloaded);
-    EXPECT_EQ(fresh.Load(other.c_str()), 1);
-    EXPECT_EQ(Ids(fresh), std::vector<std::string>{"Z"});
-    EXPECT_EQ(unloaded.IsLoad(), 0) << "loading a copy leaves its source as it was";
-    EXPECT_EQ(Ids(loaded), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordPrint.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using testing_support::Show;
 using testing_support::TempDir;
 using Item = CEntLogicDef::LogicItem;
 
@@ -29,11 +31,6 @@ const char kRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Logic ID=""><LogicType>second empty</LogicType></Logic>
 </CADLogicSet.Root>
 )";
-
-std::vector<std::string> Fields(const Item& r) {
-    return {r.ID.str(),       r.LogicType.str(),   r.Element1.str(),
-            r.Element2.str(), r.Weightiness.str(), r.Message.str()};
-}
 
 Item Sentinel() {
     Item r;
@@ -56,24 +53,24 @@ class LogicDefTest : public testing::Test {
 TEST_F(LogicDefTest, LookupTakesTheFirstRuleWithExactlyThatID) {
     const struct {
         const char* key;
-        std::vector<std::string> fields;  // empty: no rule
+        const char* rule;  // Show() of the answer, nullptr: no rule
     } cases[] = {
-        {"R1", {"R1", "Connect", "410101", "410102", "3.50", " ends must meet "}},
-        {"r1", {"r1", "lower", "", "", "", ""}},
-        {"R2", {"R2", "", "", "", "", "no weight"}},
+        {"R1", "ID=R1 Type=Connect E1=410101 E2=410102 Weight=3.50 Msg= ends must meet "},
+        {"r1", "ID=r1 Type=lower E1= E2= Weight= Msg="},
+        {"R2", "ID=R2 Type= E1= E2= Weight= Msg=no weight"},
         // Keys in the wrong form are not read; a rule without ID is found by the empty key.
-        {"", {"", "", "", "", "", ""}},
-        {"as child", {}},
-        {"R", {}},
-        {"R1 ", {}},
-        {" R1", {}},
-        {"r2", {}},
+        {"", "ID= Type= E1= E2= Weight= Msg="},
+        {"as child", nullptr},
+        {"R", nullptr},
+        {"R1 ", nullptr},
+        {" R1", nullptr},
+        {"r2", nullptr},
     };
     for (const auto& c : cases) {
         Item item = Sentinel();
         const int found = def.getLogicItem(c.key, item);
-        EXPECT_EQ(found, c.fields.empty() ? 0 : 1) << "[" << c.key << "]";
-        EXPECT_EQ(Fields(item), c.fields.empty() ? Fields(Sentinel()) : c.fields)
+        EXPECT_EQ(found, c.rule ? 1 : 0) << "[" << c.key << "]";
+        EXPECT_EQ(Show(item), c.rule ? c.rule : Show(Sentinel()))
             << "[" << c.key << "]: a miss leaves the out-record as it was";
     }
 }
@@ -84,25 +81,6 @@ TEST_F(LogicDefTest, ListingHoldsEachIDOnceIgnoringCase) {
     std::vector<std::string> got;
     for (const CComString& s : ids) got.push_back(s.str());
     EXPECT_EQ(got, (std::vector<std::string>{"R1", "R2", ""}));
-}
-
-TEST(LogicDef, UnloadedAndEmptyDefinitionsAnswerAsTheConventionsSay) {
-    CEntLogicDef unloaded;
-    Item item = Sentinel();
-    EXPECT_EQ(unloaded.getLogicItem("", item), 0);
-    EXPECT_EQ(Fields(item), Fields(Sentinel()));
-    _StringVectorImpl<CComString> ids{"kept"};
-    EXPECT_EQ(unloaded.getAllLogicID(ids), 0);
-    ASSERT_EQ(ids.size(), 1u);
-    EXPECT_EQ(ids[0], "kept") << "an unloaded definition leaves the list untouched";
-
-    TempDir dir;
-    CEntLogicDef empty;
-    ASSERT_EQ(empty.Load(dir.Write("CADLogicSet.xml", "<CADLogicSet.Root/>").c_str()), 1);
-    EXPECT_EQ(empty.getLogicItem("", item), 0);
-    EXPECT_EQ(Fields(item), Fields(Sentinel()));
-    EXPECT_EQ(empty.getAllLogicID(ids), 1);
-    EXPECT_TRUE(ids.empty()) << "a loaded definition empties the list first";
 }
 
 TEST(LogicDef, Gb18030FileIsReadAsUtf8) {
