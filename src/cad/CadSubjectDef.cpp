@@ -1,22 +1,25 @@
 #include <cadxmlcfg/cad/CadSubjectDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-void ReadMember(const CXMLElementPtr& e, CComString& id) {
-    id = GetXmlValue(e, kAttribute, "ID", "");
-}
-
-void ReadSubject(const CXMLElementPtr& e, CCadSubjectDef::CadSubject& r) {
-    r.ID = GetXmlValue(e, kAttribute, "ID", "");
-    cadxmlcfg::core::ReadElements(e, r.IDList, ReadMember);
-}
-
-}  // namespace
-
-int CCadSubjectDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADEntSubjectSet.Root", ReadSubject);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
+    using namespace cadxmlcfg::core;
+    using S = CCadSubjectDef::CadSubject;
+    constexpr Form At = Form::Attribute;
+    static const LevelDescription member = Level("member", "CComString", {Itself("ID", At)});
+    static const LevelDescription subject = Level<&S::IDList>(
+        "subject", "CCadSubjectDef::CadSubject", {Text<&S::ID>("ID", At)}, "IDList", &member);
+    static const FileDescription file{
+        "subjects",
+        "CADEntSubjectSet.xml",
+        "CADEntSubjectSet.Root",
+        "CCadSubjectDef",
+        FileDescription::Switch::None,
+        &subject,
+        {FindOne("getSubject", "ID", Compare::Exact), Listing("getAllCadSubject", "ID")},
+        {}};
+    return file;
 }
 
 CCadSubjectDef::CCadSubjectDef() = default;
@@ -25,15 +28,15 @@ CCadSubjectDef& CCadSubjectDef::operator=(const CCadSubjectDef& other) = default
 CCadSubjectDef::~CCadSubjectDef() = default;
 
 int CCadSubjectDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CCadSubjectDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CCadSubjectDef::CadSubject>& CCadSubjectDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CCadSubjectDef::getSubject(const CComString& id, CadSubject& subject) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, subject);
+    return m_Data->def.CopyFound(m_Data->byId, id, subject);
 }
 
 int CCadSubjectDef::getAllCadSubject(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }

@@ -1,25 +1,27 @@
 #include <cadxmlcfg/cad/CmdEntIdMapDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-void ReadCmdMapItem(const CXMLElementPtr& e, CCmdEntIdMapDef::CmdMapItem& r) {
-    r.Command = GetXmlValue(e, kChildElement, "Command", "");
-    r.EntId = GetXmlValue(e, kChildElement, "EntId", "");
-    r.EntLayer = GetXmlValue(e, kChildElement, "EntLayer", "");
-}
-
-}  // namespace
-
-int CCmdEntIdMapDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CmdMapInfo.Root", ReadCmdMapItem);
-}
-
-int CCmdEntIdMapDef::GetAllCmdName(_StringVectorImpl<CComString>& commands) const {
-    if (!IsLoad()) return 0;
-    cadxmlcfg::core::AppendUnique(commands, m_Data->def.Keyed<Data::AllCommand>().Values());
-    return 1;
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
+    using namespace cadxmlcfg::core;
+    using M = CCmdEntIdMapDef::CmdMapItem;
+    constexpr Form C = Form::ChildElement;
+    static const LevelDescription entry =
+        Level("command entry", "CCmdEntIdMapDef::CmdMapItem",
+              {Text<&M::Command>("Command", C), Text<&M::EntId>("EntId", C),
+               Text<&M::EntLayer>("EntLayer", C)});
+    static const FileDescription file{"commands",
+                                      "CADCmdEntIDMap.xml",
+                                      "CmdMapInfo.Root",
+                                      "CCmdEntIdMapDef",
+                                      FileDescription::Switch::None,
+                                      &entry,
+                                      {FindOne("getCmdItemByEntId", "EntId", Compare::Exact),
+                                       FindOne("GetItemByCmdName", "Command", Compare::IgnoreCase),
+                                       Listing("GetAllCmdName", "Command")},
+                                      {}};
+    return file;
 }
 
 CCmdEntIdMapDef::CCmdEntIdMapDef() = default;
@@ -28,15 +30,21 @@ CCmdEntIdMapDef& CCmdEntIdMapDef::operator=(const CCmdEntIdMapDef& other) = defa
 CCmdEntIdMapDef::~CCmdEntIdMapDef() = default;
 
 int CCmdEntIdMapDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CCmdEntIdMapDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CCmdEntIdMapDef::CmdMapItem>& CCmdEntIdMapDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CCmdEntIdMapDef::getCmdItemByEntId(const CComString& id, CmdMapItem& item) const {
-    return m_Data->def.CopyFound<Data::ByEntId>(id, item);
+    return m_Data->def.CopyFound(m_Data->byEntId, id, item);
 }
 
 int CCmdEntIdMapDef::GetItemByCmdName(const CComString& command, CmdMapItem& item) const {
-    return m_Data->def.CopyFound<Data::ByCommand>(command, item);
+    return m_Data->def.CopyFound(m_Data->byCommand, command, item);
+}
+
+int CCmdEntIdMapDef::GetAllCmdName(_StringVectorImpl<CComString>& commands) const {
+    if (!IsLoad()) return 0;
+    cadxmlcfg::core::AppendUnique(commands, m_Data->def.Listing(m_Data->allCommand));
+    return 1;
 }

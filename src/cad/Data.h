@@ -1,7 +1,7 @@
 #pragma once
 
-// The state behind each definition object of this folder: its records and its keys, one
-// Definition built by one load.
+// The state behind each definition object of this folder: its records and what its getters
+// answer from, built from the file's description, and the positions of its getters' lookups.
 
 #include <cadxmlcfg/cad/CadSubjectDef.h>
 #include <cadxmlcfg/cad/CmdEntIdMapDef.h>
@@ -11,54 +11,47 @@
 #include <cadxmlcfg/cad/LayerToEntDef.h>
 
 #include "core/Definition.h"
+#include "core/Descriptions.h"
 
-/// What a CLayerDef holds: its records and the keys its getters answer from.
 struct CLayerDef::Data {
-    using Case = cadxmlcfg::core::Case;
-    using Pick = cadxmlcfg::core::Pick;
-    using ByID = cadxmlcfg::core::Index<&LayerItem::LayerID, Case::IgnoreAscii>;
-    using ByIDLast = cadxmlcfg::core::Index<&LayerItem::LayerID, Case::IgnoreAscii, Pick::Last>;
-    using ByName = cadxmlcfg::core::Index<&LayerItem::LayerName, Case::IgnoreAscii>;
-    using AllID = cadxmlcfg::core::Listing<&LayerItem::LayerID>;
-    using AllGroup = cadxmlcfg::core::Listing<&LayerItem::GroupName>;
-    using ByGroup = cadxmlcfg::core::Groups<&LayerItem::GroupName, &LayerItem::LayerID>;
-    cadxmlcfg::core::Definition<LayerItem, ByID, ByIDLast, ByName, AllID, AllGroup, ByGroup> def;
+    cadxmlcfg::core::Definition<LayerItem> def{cadxmlcfg::describe::Layers()};
+    std::size_t byId = cadxmlcfg::core::LookupAt(def.File(), "getLayerItem");
+    std::size_t byIdLast = cadxmlcfg::core::LookupAt(def.File(), "getLayerName");
+    std::size_t byName = cadxmlcfg::core::LookupAt(def.File(), "getLayerItemByName");
+    std::size_t allId = cadxmlcfg::core::LookupAt(def.File(), "getAllLayerID");
+    std::size_t allGroup = cadxmlcfg::core::LookupAt(def.File(), "getAllLayerGroup");
+    std::size_t byGroup = cadxmlcfg::core::LookupAt(def.File(), "getLayerByGroup");
 };
 
-/// What a CEntDef holds: its records and the keys its getters answer from.
 struct CEntDef::Data {
-    using ByCode = cadxmlcfg::core::Index<&EntItem::Code>;
-    using ByDes = cadxmlcfg::core::Index<&EntItem::Des>;
-    using AllCode = cadxmlcfg::core::Listing<&EntItem::Code>;
-    cadxmlcfg::core::Definition<EntItem, ByCode, ByDes, AllCode> def;
+    cadxmlcfg::core::Definition<EntItem> def{cadxmlcfg::describe::Entities()};
+    std::size_t byCode = cadxmlcfg::core::LookupAt(def.File(), "getEntItemByCode");
+    std::size_t byDes = cadxmlcfg::core::LookupAt(def.File(), "getEntItemByName");
+    std::size_t allCode = cadxmlcfg::core::LookupAt(def.File(), "getAllEntCode");
 };
 
-/// What a CEntAttrDef holds: its records and the keys its getters answer from.
 struct CEntAttrDef::Data {
-    using ByID = cadxmlcfg::core::Index<&AttrEnt::ID>;
-    using AllID = cadxmlcfg::core::Listing<&AttrEnt::ID>;
-    cadxmlcfg::core::Definition<AttrEnt, ByID, AllID> def;
+    cadxmlcfg::core::Definition<AttrEnt> def{cadxmlcfg::describe::EntityAttrs()};
+    std::size_t byId = cadxmlcfg::core::LookupAt(def.File(), "getAttrEnt");
+    std::size_t allId = cadxmlcfg::core::LookupAt(def.File(), "getAllAttrEntID");
+    std::size_t fieldById = cadxmlcfg::core::LookupAt(def.File(), "getFieldAttrDef");
 };
 
-/// What a CLayerToEntDef holds: its records and the keys its getters answer from.
 struct CLayerToEntDef::Data {
-    using ByID = cadxmlcfg::core::Index<&LayerEntItem::LayerID>;
-    using AllID = cadxmlcfg::core::Listing<&LayerEntItem::LayerID>;
-    cadxmlcfg::core::Definition<LayerEntItem, ByID, AllID> def;
+    cadxmlcfg::core::Definition<LayerEntItem> def{cadxmlcfg::describe::LayerEntities()};
+    std::size_t byId = cadxmlcfg::core::LookupAt(def.File(), "getLayerItem");
+    std::size_t allId = cadxmlcfg::core::LookupAt(def.File(), "getAllLayerID");
 };
 
-/// What a CCadSubjectDef holds: its records and the keys its getters answer from.
 struct CCadSubjectDef::Data {
-    using ByID = cadxmlcfg::core::Index<&CadSubject::ID>;
-    using AllID = cadxmlcfg::core::Listing<&CadSubject::ID>;
-    cadxmlcfg::core::Definition<CadSubject, ByID, AllID> def;
+    cadxmlcfg::core::Definition<CadSubject> def{cadxmlcfg::describe::Subjects()};
+    std::size_t byId = cadxmlcfg::core::LookupAt(def.File(), "getSubject");
+    std::size_t allId = cadxmlcfg::core::LookupAt(def.File(), "getAllCadSubject");
 };
 
-/// What a CCmdEntIdMapDef holds: its records and the keys its getters answer from.
 struct CCmdEntIdMapDef::Data {
-    using Case = cadxmlcfg::core::Case;
-    using ByEntId = cadxmlcfg::core::Index<&CmdMapItem::EntId>;
-    using ByCommand = cadxmlcfg::core::Index<&CmdMapItem::Command, Case::IgnoreAscii>;
-    using AllCommand = cadxmlcfg::core::Listing<&CmdMapItem::Command>;
-    cadxmlcfg::core::Definition<CmdMapItem, ByEntId, ByCommand, AllCommand> def;
+    cadxmlcfg::core::Definition<CmdMapItem> def{cadxmlcfg::describe::Commands()};
+    std::size_t byEntId = cadxmlcfg::core::LookupAt(def.File(), "getCmdItemByEntId");
+    std::size_t byCommand = cadxmlcfg::core::LookupAt(def.File(), "GetItemByCmdName");
+    std::size_t allCommand = cadxmlcfg::core::LookupAt(def.File(), "GetAllCmdName");
 };

@@ -1,49 +1,48 @@
 #include <cadxmlcfg/cad/EntAttrDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-using AttrItem = CEntAttrDef::AttrItem;
-
-// "IsAttr" true: every key an attribute, with names of their own.
-void ReadAttributeLayout(const CXMLElementPtr& e, AttrItem& r) {
-    r.ID = GetXmlValue(e, kAttribute, "FieldID", "");
-    r.AttrEName = GetXmlValue(e, kAttribute, "FieldName", "");
-    r.AttrName = GetXmlValue(e, kAttribute, "FieldName", "");
-    r.AttrType = GetXmlValue(e, kAttribute, "DataType", "");
-    r.AttrLen = GetXmlValue(e, kAttribute, "AttrLen", "").GetInteger();
-    r.DefaultValue = GetXmlValue(e, kAttribute, "DefaultValue", "");
-    r.IsMust = GetXmlValue(e, kAttribute, "IsRequire", "FALSE").GetBool() ? 1 : 0;
-    r.IsOnly = GetXmlValue(e, kAttribute, "IsReadOnly", "FALSE").GetBool() ? 1 : 0;
-    r.IsNull = GetXmlValue(e, kAttribute, "IsRequire", "true").GetBool() ? 1 : 0;
-}
-
-// "IsAttr" false or absent: "ID" an attribute, the rest child elements.
-void ReadElementLayout(const CXMLElementPtr& e, AttrItem& r) {
-    r.ID = GetXmlValue(e, kAttribute, "ID", "");
-    r.AttrEName = GetXmlValue(e, kChildElement, "AttrEName", "");
-    r.AttrName = GetXmlValue(e, kChildElement, "AttrName", "");
-    r.AttrType = GetXmlValue(e, kChildElement, "AttrType", "");
-    r.AttrLen = GetXmlValue(e, kChildElement, "AttrLen", "").GetInteger();
-    r.DefaultValue = GetXmlValue(e, kChildElement, "DefaultValue", "");
-    r.IsMust = GetXmlValue(e, kChildElement, "IsMust", "FALSE").GetBool() ? 1 : 0;
-    r.IsOnly = GetXmlValue(e, kChildElement, "IsOnly", "FALSE").GetBool() ? 1 : 0;
-    r.IsNull = GetXmlValue(e, kChildElement, "IsNull", "true").GetBool() ? 1 : 0;
-}
-
-}  // namespace
-
-int CEntAttrDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADEntAttrSet.Root", [](const CXMLElementPtr& root) {
-        const bool attributeLayout =
-            CXMLUtil::GetAttrAsStringNoCase(root, "IsAttr", "false").GetBool();
-        return [attributeLayout](const CXMLElementPtr& e, AttrEnt& set) {
-            set.ID = GetXmlValue(e, kAttribute, "ID", "");
-            cadxmlcfg::core::ReadElements(
-                e, set.AttrItems, attributeLayout ? ReadAttributeLayout : ReadElementLayout);
-        };
-    });
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::EntityAttrs() {
+    using namespace cadxmlcfg::core;
+    using S = CEntAttrDef::AttrEnt;
+    using A = CEntAttrDef::AttrItem;
+    constexpr Form At = Form::Attribute;
+    constexpr Form C = Form::ChildElement;
+    // "IsAttr" false or absent: "ID" an attribute, the rest child elements.
+    static const LevelDescription elementLayout =
+        Level("attribute", "CEntAttrDef::AttrItem",
+              {Text<&A::ID>("ID", At), Text<&A::AttrEName>("AttrEName", C),
+               Text<&A::AttrName>("AttrName", C), Text<&A::AttrType>("AttrType", C),
+               Integer<&A::AttrLen>("AttrLen", C), Text<&A::DefaultValue>("DefaultValue", C),
+               Flag<&A::IsMust>("IsMust", C, "FALSE"), Flag<&A::IsOnly>("IsOnly", C, "FALSE"),
+               Flag<&A::IsNull>("IsNull", C, "true")});
+    // "IsAttr" true: every key an attribute, with names of their own; "FieldName" fills both
+    // names and "IsRequire" both flags.
+    static const LevelDescription attributeLayout =
+        Level("attribute", "CEntAttrDef::AttrItem",
+              {Text<&A::ID>("ID", At, "", "FieldID"),
+               Text<&A::AttrEName>("AttrEName", At, "", "FieldName"),
+               Text<&A::AttrName>("AttrName", At, "", "FieldName"),
+               Text<&A::AttrType>("AttrType", At, "", "DataType"),
+               Integer<&A::AttrLen>("AttrLen", At), Text<&A::DefaultValue>("DefaultValue", At),
+               Flag<&A::IsMust>("IsMust", At, "FALSE", "IsRequire"),
+               Flag<&A::IsOnly>("IsOnly", At, "FALSE", "IsReadOnly"),
+               Flag<&A::IsNull>("IsNull", At, "true", "IsRequire")});
+    static const LevelDescription set =
+        Level<&S::AttrItems>("attribute set", "CEntAttrDef::AttrEnt", {Text<&S::ID>("ID", At)},
+                             "AttrItems", &elementLayout, nullptr, &attributeLayout);
+    static const FileDescription file{
+        "entity-attrs",
+        "CADEntAttrSet.xml",
+        "CADEntAttrSet.Root",
+        "CEntAttrDef",
+        FileDescription::Switch::Layout,
+        &set,
+        {FindOne("getAttrEnt", "ID", Compare::Exact), Listing("getAllAttrEntID", "ID"),
+         FindNested("getFieldAttrDef", "ID", Compare::IgnoreCase, Match::Last)},
+        {}};
+    return file;
 }
 
 CEntAttrDef::CEntAttrDef() = default;
@@ -52,13 +51,13 @@ CEntAttrDef& CEntAttrDef::operator=(const CEntAttrDef& other) = default;
 CEntAttrDef::~CEntAttrDef() = default;
 
 int CEntAttrDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CEntAttrDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CEntAttrDef::AttrEnt>& CEntAttrDef::Items() const { return m_Data->def.Items(); }
 
 int CEntAttrDef::getAttrEnt(const CComString& id, AttrEnt& ent) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, ent);
+    return m_Data->def.CopyFound(m_Data->byId, id, ent);
 }
 
 int CEntAttrDef::getAllAttrEntID(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }

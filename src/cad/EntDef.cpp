@@ -1,31 +1,37 @@
 #include <cadxmlcfg/cad/EntDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-#include "core/SplitString.h"
-
-namespace {
-
-void ReadEntItem(const CXMLElementPtr& e, CEntDef::EntItem& r) {
-    r.Code = GetXmlValue(e, kChildElement, "Code", "");
-    r.Des = GetXmlValue(e, kChildElement, "Des", "");
-    SplitBarList(r.EntType, GetXmlValue(e, kChildElement, "EntType", ""));
-    r.LayerID = GetXmlValue(e, kChildElement, "LayerID", "");
-    r.ColorIndex = GetXmlValue(e, kChildElement, "ColorIndex", "").GetInteger();
-    r.IsClose = GetXmlValue(e, kChildElement, "IsClose", "").GetBool() ? 1 : 0;
-    r.LineType = GetXmlValue(e, kChildElement, "LineType", "");
-    r.LineWidth = GetXmlValue(e, kChildElement, "LineWidth", "").GetInteger();
-    r.GlobeWidth = GetXmlValue(e, kChildElement, "GlobeWidth", "").GetInteger();
-    r.HasHatch = GetXmlValue(e, kChildElement, "HasHatch", "").GetBool() ? 1 : 0;
-    r.Thickness = GetXmlValue(e, kChildElement, "Thickness", "");
-    r.AttributeFun = GetXmlValue(e, kChildElement, "AttributeFun", "");
-    r.AttributeID = GetXmlValue(e, kChildElement, "AttributeID", "");
-    r.Ent = GetXmlValue(e, kChildElement, "Ent", "");
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
+    using namespace cadxmlcfg::core;
+    using E = CEntDef::EntItem;
+    constexpr Form C = Form::ChildElement;
+    constexpr Compare X = Compare::Exact;
+    static const LevelDescription entity =
+        Level("entity", "CEntDef::EntItem",
+              {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C),
+               BarList<&E::EntType>("EntType", C), Text<&E::LayerID>("LayerID", C),
+               Integer<&E::ColorIndex>("ColorIndex", C), Flag<&E::IsClose>("IsClose", C),
+               Text<&E::LineType>("LineType", C), Integer<&E::LineWidth>("LineWidth", C),
+               Integer<&E::GlobeWidth>("GlobeWidth", C), Flag<&E::HasHatch>("HasHatch", C),
+               Text<&E::Thickness>("Thickness", C), Text<&E::AttributeFun>("AttributeFun", C),
+               Text<&E::AttributeID>("AttributeID", C), Text<&E::Ent>("Ent", C)});
+    static const FileDescription file{
+        "entities",
+        "CADEntSet.xml",
+        "CADEntSet.Root",
+        "CEntDef",
+        FileDescription::Switch::None,
+        &entity,
+        {FindOne("getEntItemByCode", "Code", X), FindOne("getEntItemByName", "Des", X),
+         Listing("getAllEntCode", "Code")},
+        {{false, "LayerID", "layers", false, "LayerID", Compare::IgnoreCase, nullptr,
+          "getEntityLayerByCode", "the CAD application finds no layer for this entity"},
+         {false, "AttributeID", "entity-attrs", false, "ID", X, nullptr, "getEntityAttrDefByCode",
+          "the CAD application finds no attributes for this entity"}}};
+    return file;
 }
-
-}  // namespace
-
-int CEntDef::Load(CComString path) { return m_Data->def.Load(path, "CADEntSet.Root", ReadEntItem); }
 
 CEntDef::CEntDef() = default;
 CEntDef::CEntDef(const CEntDef& other) = default;
@@ -33,11 +39,11 @@ CEntDef& CEntDef::operator=(const CEntDef& other) = default;
 CEntDef::~CEntDef() = default;
 
 int CEntDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CEntDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CEntDef::EntItem>& CEntDef::Items() const { return m_Data->def.Items(); }
 
 int CEntDef::getEntItemByCode(const CComString& code, EntItem& item) const {
-    return m_Data->def.CopyFound<Data::ByCode>(code, item);
+    return m_Data->def.CopyFound(m_Data->byCode, code, item);
 }
 
 int CEntDef::getEntItem(const CComString& code, EntItem& item) const {
@@ -45,9 +51,9 @@ int CEntDef::getEntItem(const CComString& code, EntItem& item) const {
 }
 
 int CEntDef::getEntItemByName(const CComString& des, EntItem& item) const {
-    return m_Data->def.CopyFound<Data::ByDes>(des, item);
+    return m_Data->def.CopyFound(m_Data->byDes, des, item);
 }
 
 int CEntDef::getAllEntCode(_StringVectorImpl<CComString>& codes) const {
-    return m_Data->def.CopyListing<Data::AllCode>(codes);
+    return m_Data->def.CopyListing(m_Data->allCode, codes);
 }

@@ -1,40 +1,33 @@
 #include <cadxmlcfg/cad/LayerDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-#include "core/SplitString.h"
-
-int CLayerDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADLayerSet.Root", [](const CXMLElementPtr& root) {
-        const int form = CXMLUtil::GetAttrAsStringNoCase(root, "IsAttr", "false").GetBool()
-                             ? kAttribute
-                             : kChildElement;
-        return [form](const CXMLElementPtr& e, LayerItem& r) {
-            r.LayerID = GetXmlValue(e, form, "LayerID", "");
-            r.LayerName = GetXmlValue(e, form, "LayerName", "");
-            r.GroupName = GetXmlValue(e, form, "GroupName", "");
-            SplitBarList(r.EntType, GetXmlValue(e, form, "EntType", ""));
-            r.IsClose = GetXmlValue(e, kChildElement, "IsClose", "").GetBool() ? 1 : 0;
-            r.Color = GetXmlValue(e, form, "Color", "").GetInteger();
-            r.LineType = GetXmlValue(e, form, "LineType", "");
-            r.LineWidth = GetXmlValue(e, form, "LineWidth", "").GetInteger();
-        };
-    });
-}
-
-CComString CLayerDef::getLayerName(const CComString& id) const {
-    const LayerItem* last = m_Data->def.Find<Data::ByIDLast>(id);
-    return last ? last->LayerName : CComString();
-}
-
-int CLayerDef::getLayerByGroup(const CComString& group, _StringVectorImpl<CComString>& ids) const {
-    if (!IsLoad()) return 0;
-    const _StringVectorImpl<CComString>* members = m_Data->def.Keyed<Data::ByGroup>().Find(group);
-    if (members)
-        ids = *members;
-    else
-        ids.clear();
-    return 1;
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
+    using namespace cadxmlcfg::core;
+    using L = CLayerDef::LayerItem;
+    constexpr Form S = Form::BySwitch;
+    constexpr Form C = Form::ChildElement;
+    constexpr Compare I = Compare::IgnoreCase;
+    static const LevelDescription layer =
+        Level("layer", "CLayerDef::LayerItem",
+              {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
+               Text<&L::GroupName>("GroupName", S), BarList<&L::EntType>("EntType", S),
+               Flag<&L::IsClose>("IsClose", C), Integer<&L::Color>("Color", S),
+               Text<&L::LineType>("LineType", S), Integer<&L::LineWidth>("LineWidth", S)});
+    static const FileDescription file{
+        "layers",
+        "CADLayerSet.xml",
+        "CADLayerSet.Root",
+        "CLayerDef",
+        FileDescription::Switch::Form,
+        &layer,
+        {FindOne("getLayerItem", "LayerID", I), FindOne("getLayerName", "LayerID", I, Match::Last),
+         FindOne("getLayerItemByName", "LayerName", I), Listing("getAllLayerID", "LayerID"),
+         Listing("getAllLayerGroup", "GroupName"),
+         Group("getLayerByGroup", "GroupName", "LayerID", I)},
+        {}};
+    return file;
 }
 
 CLayerDef::CLayerDef() = default;
@@ -43,21 +36,36 @@ CLayerDef& CLayerDef::operator=(const CLayerDef& other) = default;
 CLayerDef::~CLayerDef() = default;
 
 int CLayerDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CLayerDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CLayerDef::LayerItem>& CLayerDef::Items() const { return m_Data->def.Items(); }
 
 int CLayerDef::getLayerItem(const CComString& id, LayerItem& item) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, item);
+    return m_Data->def.CopyFound(m_Data->byId, id, item);
 }
 
 int CLayerDef::getLayerItemByName(const CComString& name, LayerItem& item) const {
-    return m_Data->def.CopyFound<Data::ByName>(name, item);
+    return m_Data->def.CopyFound(m_Data->byName, name, item);
+}
+
+CComString CLayerDef::getLayerName(const CComString& id) const {
+    const LayerItem* last = m_Data->def.Find(m_Data->byIdLast, id);
+    return last ? last->LayerName : CComString();
 }
 
 int CLayerDef::getAllLayerID(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }
 
 int CLayerDef::getAllLayerGroup(_StringVectorImpl<CComString>& groups) const {
-    return m_Data->def.CopyListing<Data::AllGroup>(groups);
+    return m_Data->def.CopyListing(m_Data->allGroup, groups);
+}
+
+int CLayerDef::getLayerByGroup(const CComString& group, _StringVectorImpl<CComString>& ids) const {
+    if (!IsLoad()) return 0;
+    const _StringVectorImpl<CComString>* members = m_Data->def.Group(m_Data->byGroup, group);
+    if (members)
+        ids = *members;
+    else
+        ids.clear();
+    return 1;
 }

@@ -1,23 +1,30 @@
 #include <cadxmlcfg/cad/LayerToEntDef.h>
 
 #include "cad/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-void ReadEntry(const CXMLElementPtr& e, CLayerToEntDef::EntItem& r) {
-    r.EntId = GetXmlValue(e, kChildElement, "EntId", "");
-    r.SelectKey = GetXmlValue(e, kChildElement, "SelectKey", "").GetInteger();
-}
-
-void ReadLayer(const CXMLElementPtr& e, CLayerToEntDef::LayerEntItem& r) {
-    r.LayerID = GetXmlValue(e, kAttribute, "LayerID", "");
-    cadxmlcfg::core::ReadElements(e, r.EntItems, ReadEntry);
-}
-
-}  // namespace
-
-int CLayerToEntDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADLayerToEntSet.Root", ReadLayer);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
+    using namespace cadxmlcfg::core;
+    using L = CLayerToEntDef::LayerEntItem;
+    using E = CLayerToEntDef::EntItem;
+    constexpr Form C = Form::ChildElement;
+    static const LevelDescription entry =
+        Level("entity entry", "CLayerToEntDef::EntItem",
+              {Text<&E::EntId>("EntId", C), Integer<&E::SelectKey>("SelectKey", C)});
+    static const LevelDescription layer =
+        Level<&L::EntItems>("layer", "CLayerToEntDef::LayerEntItem",
+                            {Text<&L::LayerID>("LayerID", Form::Attribute)}, "EntItems", &entry);
+    static const FileDescription file{
+        "layer-entities",
+        "CADLayerToEntSet.xml",
+        "CADLayerToEntSet.Root",
+        "CLayerToEntDef",
+        FileDescription::Switch::None,
+        &layer,
+        {FindOne("getLayerItem", "LayerID", Compare::Exact), Listing("getAllLayerID", "LayerID")},
+        {{true, "EntId", "entities", false, "Code", Compare::Exact, nullptr, "getEntityTypeByLayer",
+          "the CAD application leaves this entry out of the layer's entity types"}}};
+    return file;
 }
 
 CLayerToEntDef::CLayerToEntDef() = default;
@@ -26,15 +33,15 @@ CLayerToEntDef& CLayerToEntDef::operator=(const CLayerToEntDef& other) = default
 CLayerToEntDef::~CLayerToEntDef() = default;
 
 int CLayerToEntDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CLayerToEntDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CLayerToEntDef::LayerEntItem>& CLayerToEntDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CLayerToEntDef::getLayerItem(const CComString& id, LayerEntItem& item) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, item);
+    return m_Data->def.CopyFound(m_Data->byId, id, item);
 }
 
 int CLayerToEntDef::getAllLayerID(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }

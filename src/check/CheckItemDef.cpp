@@ -1,24 +1,30 @@
 #include <cadxmlcfg/check/CheckItemDef.h>
 
 #include "check/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-void ReadCheckItem(const CXMLElementPtr& e, CCheckItemDef::CheckItem& r) {
-    r.Title = GetXmlValue(e, kChildElement, "Title", "");
-    r.Command = GetXmlValue(e, kChildElement, "Command", "");
-    r.CommandParam = GetXmlValue(e, kChildElement, "CommandParam", "");
-}
-
-void ReadCheckType(const CXMLElementPtr& e, CCheckItemDef::CheckType& r) {
-    r.Title = GetXmlValue(e, kAttribute, "Title", "");
-    cadxmlcfg::core::ReadElements(e, r.CheckItems, ReadCheckItem);
-}
-
-}  // namespace
-
-int CCheckItemDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADCheckItemSet.Root", ReadCheckType);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Checks() {
+    using namespace cadxmlcfg::core;
+    using T = CCheckItemDef::CheckType;
+    using I = CCheckItemDef::CheckItem;
+    constexpr Form C = Form::ChildElement;
+    static const LevelDescription item =
+        Level("check item", "CCheckItemDef::CheckItem",
+              {Text<&I::Title>("Title", C), Text<&I::Command>("Command", C),
+               Text<&I::CommandParam>("CommandParam", C)});
+    static const LevelDescription type =
+        Level<&T::CheckItems>("check type", "CCheckItemDef::CheckType",
+                              {Text<&T::Title>("Title", Form::Attribute)}, "CheckItems", &item);
+    static const FileDescription file{
+        "checks",
+        "CADCheckItemSet.xml",
+        "CADCheckItemSet.Root",
+        "CCheckItemDef",
+        FileDescription::Switch::None,
+        &type,
+        {FindOne("getCheckType", "Title", Compare::Exact), Listing("getAllCheckType", "Title")},
+        {}};
+    return file;
 }
 
 CCheckItemDef::CCheckItemDef() = default;
@@ -27,15 +33,15 @@ CCheckItemDef& CCheckItemDef::operator=(const CCheckItemDef& other) = default;
 CCheckItemDef::~CCheckItemDef() = default;
 
 int CCheckItemDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CCheckItemDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CCheckItemDef::CheckType>& CCheckItemDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CCheckItemDef::getCheckType(const CComString& title, CheckType& type) const {
-    return m_Data->def.CopyFound<Data::ByTitle>(title, type);
+    return m_Data->def.CopyFound(m_Data->byTitle, title, type);
 }
 
 int CCheckItemDef::getAllCheckType(_StringVectorImpl<CComString>& titles) const {
-    return m_Data->def.CopyListing<Data::AllTitle>(titles);
+    return m_Data->def.CopyListing(m_Data->allTitle, titles);
 }

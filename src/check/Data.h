@@ -1,23 +1,22 @@
 #pragma once
 
-// The state behind each definition object of this folder: its records and its keys, one
-// Definition built by one load.
+// The state behind each definition object of this folder: its records and what its getters
+// answer from, built from the file's description, and the positions of its getters' lookups.
 
 #include <cadxmlcfg/check/CheckItemDef.h>
 #include <cadxmlcfg/check/EntLogicDef.h>
 
 #include "core/Definition.h"
+#include "core/Descriptions.h"
 
-/// What a CCheckItemDef holds: its records and the keys its getters answer from.
 struct CCheckItemDef::Data {
-    using ByTitle = cadxmlcfg::core::Index<&CheckType::Title>;
-    using AllTitle = cadxmlcfg::core::Listing<&CheckType::Title>;
-    cadxmlcfg::core::Definition<CheckType, ByTitle, AllTitle> def;
+    cadxmlcfg::core::Definition<CheckType> def{cadxmlcfg::describe::Checks()};
+    std::size_t byTitle = cadxmlcfg::core::LookupAt(def.File(), "getCheckType");
+    std::size_t allTitle = cadxmlcfg::core::LookupAt(def.File(), "getAllCheckType");
 };
 
-/// What a CEntLogicDef holds: its records and the keys its getters answer from.
 struct CEntLogicDef::Data {
-    using ByID = cadxmlcfg::core::Index<&LogicItem::ID>;
-    using AllID = cadxmlcfg::core::Listing<&LogicItem::ID>;
-    cadxmlcfg::core::Definition<LogicItem, ByID, AllID> def;
+    cadxmlcfg::core::Definition<LogicItem> def{cadxmlcfg::describe::Logic()};
+    std::size_t byId = cadxmlcfg::core::LookupAt(def.File(), "getLogicItem");
+    std::size_t allId = cadxmlcfg::core::LookupAt(def.File(), "getAllLogicID");
 };

@@ -1,22 +1,27 @@
 #include <cadxmlcfg/check/EntLogicDef.h>
 
 #include "check/Data.h"
+#include "core/Describe.h"
 
-namespace {
-
-void ReadLogicItem(const CXMLElementPtr& e, CEntLogicDef::LogicItem& r) {
-    r.ID = GetXmlValue(e, kAttribute, "ID", "");
-    r.LogicType = GetXmlValue(e, kChildElement, "LogicType", "");
-    r.Element1 = GetXmlValue(e, kChildElement, "Element1", "");
-    r.Element2 = GetXmlValue(e, kChildElement, "Element2", "");
-    r.Weightiness = GetXmlValue(e, kChildElement, "Weightiness", "");
-    r.Message = GetXmlValue(e, kChildElement, "Message", "");
-}
-
-}  // namespace
-
-int CEntLogicDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADLogicSet.Root", ReadLogicItem);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
+    using namespace cadxmlcfg::core;
+    using R = CEntLogicDef::LogicItem;
+    constexpr Form C = Form::ChildElement;
+    static const LevelDescription rule =
+        Level("logic rule", "CEntLogicDef::LogicItem",
+              {Text<&R::ID>("ID", Form::Attribute), Text<&R::LogicType>("LogicType", C),
+               Text<&R::Element1>("Element1", C), Text<&R::Element2>("Element2", C),
+               Text<&R::Weightiness>("Weightiness", C), Text<&R::Message>("Message", C)});
+    static const FileDescription file{
+        "logic",
+        "CADLogicSet.xml",
+        "CADLogicSet.Root",
+        "CEntLogicDef",
+        FileDescription::Switch::None,
+        &rule,
+        {FindOne("getLogicItem", "ID", Compare::Exact), Listing("getAllLogicID", "ID")},
+        {}};
+    return file;
 }
 
 CEntLogicDef::CEntLogicDef() = default;
@@ -25,15 +30,15 @@ CEntLogicDef& CEntLogicDef::operator=(const CEntLogicDef& other) = default;
 CEntLogicDef::~CEntLogicDef() = default;
 
 int CEntLogicDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CEntLogicDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CEntLogicDef::LogicItem>& CEntLogicDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CEntLogicDef::getLogicItem(const CComString& id, LogicItem& item) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, item);
+    return m_Data->def.CopyFound(m_Data->byId, id, item);
 }
 
 int CEntLogicDef::getAllLogicID(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }

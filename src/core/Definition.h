@@ -1,53 +1,47 @@
 #pragma once
 
 #include <atomic>
-#include <tuple>
-#include <type_traits>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/ReadListener.h>
+
+#include "core/DefinitionReader.h"
 #include "core/KeyIndex.h"
-#include "core/XmlValue.h"
 
 namespace cadxmlcfg {
 namespace core {
 
-/// Visits the element children of parent in document order, skipping text, comments and
-/// processing instructions, and appends one value per element, filled by read(element, value).
-/// The tag names of the elements are not examined.
-template <class Container, class Read>
-void ReadElements(const CXMLElementPtr& parent, Container& out, Read&& read) {
-    const CXMLNodeListPtr children = CXMLUtil::_GetChildNodes(parent);
-    if (!children) return;
-    const long count = CXMLUtil::_GetNodeListCount(children);
-    long elements = 0;
-    for (long i = 0; i < count; ++i) {
-        if (CXMLUtil::GetNodeType(CXMLUtil::_GetNodeListItem(children, i)) == 1) ++elements;
-    }
-    out.reserve(out.size() + static_cast<std::size_t>(elements));
-    for (long i = 0; i < count; ++i) {
-        const CXMLElementPtr node = CXMLUtil::_GetNodeListItem(children, i);
-        if (CXMLUtil::GetNodeType(node) != 1) continue;
-        typename Container::value_type value{};
-        read(node, value);
-        out.push_back(std::move(value));
-    }
+/// The position of a getter's lookup in its file's description. A getter that its description
+/// lacks is a fault of the library itself, found by any test: the program stops.
+inline std::size_t LookupAt(const FileDescription& file, const char* getter) {
+    for (std::size_t i = 0; i < file.lookups.size(); ++i)
+        if (std::strcmp(file.lookups[i].getter, getter) == 0) return i;
+    std::abort();
 }
 
+inline Case CaseOf(Compare c) { return c == Compare::IgnoreCase ? Case::IgnoreAscii : Case::Exact; }
+
 /// The state every definition object shares: the loaded flag, the records of its file in file
-/// order, and what each getter needs to answer without scanning (the Keys: indexes, listings,
-/// groups), all built by one load and replaced only together.
+/// order, and what each of its description's lookups needs to answer without scanning (an
+/// index, a listing or groups), all built by one load and replaced only together.
 ///
 /// Loading is all or nothing: the records and keys are built aside and take the place of the
-/// old ones only once the whole file was read, so an exception (an allocation failure) leaves
-/// the object exactly as it was. The flag is set last and read with acquire order, so a reader
-/// that sees it set sees every record.
-template <class Record, class... Keys>
+/// old ones only once the whole file was read, so a fault anywhere in the file, or an exception
+/// (an allocation failure), leaves the object exactly as it was. The flag is set last and read
+/// with acquire order, so a reader that sees it set sees every record.
+template <class Record>
 class Definition {
   public:
-    Definition() = default;
+    explicit Definition(const FileDescription& file) : m_file(&file) {}
     Definition(const Definition& other)
-        : m_bLoad(other.IsLoad()), m_Items(other.m_Items), m_Keys(other.m_Keys) {}
+        : m_file(other.m_file),
+          m_bLoad(other.IsLoad()),
+          m_Items(other.m_Items),
+          m_keys(other.m_keys) {}
     Definition& operator=(const Definition& other) {
         if (this != &other) {
             Definition copy(other);
@@ -57,88 +51,136 @@ class Definition {
     }
     ~Definition() = default;
 
+    const FileDescription& File() const { return *m_file; }
     int IsLoad() const { return m_bLoad.load(std::memory_order_acquire); }
 
-    /// The common load procedure. A loaded object returns 1 at once. Otherwise the document at
-    /// path is read; when it is well-formed and its document element is rootName, each element
-    /// child of the document element becomes one record, filled by the reader, and the object
-    /// is loaded. The reader is either read(recordElement, record), or a function of the
-    /// document element that returns such a reader (for files whose document element selects
-    /// the form of their keys).
-    template <class Reader>
-    int Load(const CComString& path, const char* rootName, Reader&& reader) {
+    /// The common load procedure. A loaded object returns 1 at once. Otherwise the file at path
+    /// is read as the description says and, when the whole of it was read, the object is loaded.
+    int Load(const CComString& path, ReadListener* listener = nullptr,
+             ReadOutcome* outcome = nullptr) {
         if (IsLoad()) return 1;
-        Records<Record> records;
-        {
-            const CXMLDocPtr doc = CXMLUtil::LoadXMLDoc(path, "");
-            if (!doc || !CXMLUtil::IsTagName(doc, rootName)) return 0;
-            const CXMLElementPtr root = CXMLUtil::GetRootNode(doc);
-            if constexpr (std::is_invocable_v<Reader&, const CXMLElementPtr&, Record&>) {
-                ReadElements(root, records, reader);
-            } else {
-                ReadElements(root, records, reader(root));
-            }
-        }  // The document is freed here, before the keys take their memory.
-        std::tuple<Keys...> keys{Keys{records}...};
+        std::vector<Record> records;
+        ReadOutcome why;
+        const bool read =
+            ReadDefinition(*m_file, path, RecordSink{&records, &Append}, listener, why);
+        if (outcome) *outcome = std::move(why);
+        if (!read) return 0;
+        std::vector<Key> keys = BuildKeys(records);
         m_Items.swap(records);
-        SwapKeys(keys, std::index_sequence_for<Keys...>());
+        m_keys.swap(keys);
         m_bLoad.store(1, std::memory_order_release);
         return 1;
     }
 
-    /// The record that the Key answers with, or nullptr (also when not loaded).
-    template <class Key>
-    const Record* Find(const CComString& key) const {
+    /// The record that the lookup answers with, or nullptr (also when not loaded).
+    const Record* Find(std::size_t lookup, const CComString& key) const {
         if (!IsLoad()) return nullptr;
-        return std::get<Key>(m_Keys).Find(m_Items, key);
+        return m_keys[lookup].index.Find(m_Items, key);
     }
 
-    /// Copies the record that the Key answers with into out and returns 1; 0 with out untouched
-    /// when there is none.
-    template <class Key>
-    int CopyFound(const CComString& key, Record& out) const {
-        const Record* found = Find<Key>(key);
+    /// Copies the record that the lookup answers with into out and returns 1; 0 with out
+    /// untouched when there is none.
+    int CopyFound(std::size_t lookup, const CComString& key, Record& out) const {
+        const Record* found = Find(lookup, key);
         if (!found) return 0;
         out = *found;
         return 1;
     }
 
     /// The list-all convention: 0 with list untouched when not loaded; else list replaced by
-    /// the Key's listing and 1.
-    template <class Key>
-    int CopyListing(_StringVectorImpl<CComString>& list) const {
+    /// the listing and 1.
+    int CopyListing(std::size_t lookup, _StringVectorImpl<CComString>& list) const {
         if (!IsLoad()) return 0;
-        list = std::get<Key>(m_Keys).Values();
+        list = m_keys[lookup].listing;
         return 1;
     }
 
-    template <class Key>
-    const Key& Keyed() const {
-        return std::get<Key>(m_Keys);
+    /// A listing itself; empty when not loaded.
+    const _StringVectorImpl<CComString>& Listing(std::size_t lookup) const {
+        static const _StringVectorImpl<CComString> none;
+        return IsLoad() ? m_keys[lookup].listing : none;
+    }
+
+    /// The members of a group, or nullptr when no record has the key or when not loaded.
+    const _StringVectorImpl<CComString>* Group(std::size_t lookup, const CComString& key) const {
+        if (!IsLoad()) return nullptr;
+        return m_keys[lookup].groups.Find(key);
     }
 
     /// The records in file order; empty until loaded.
-    const Records<Record>& Items() const { return m_Items; }
+    const std::vector<Record>& Items() const { return m_Items; }
 
   private:
+    // What one lookup of the description answers from; the kinds that the lookup is not of
+    // stay empty.
+    struct Key {
+        Index<Record> index;
+        _StringVectorImpl<CComString> listing;
+        Groups<Record> groups;
+    };
+
+    static void* Append(void* records) {
+        auto& list = *static_cast<std::vector<Record>*>(records);
+        list.emplace_back();
+        return &list.back();
+    }
+
+    std::vector<Key> BuildKeys(const std::vector<Record>& records) const {
+        std::vector<Key> keys(m_file->lookups.size());
+        const LevelDescription& level = *m_file->record;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const LookupDescription& l = m_file->lookups[i];
+            if (l.nested) continue;
+            const KeyOf field = level.Field(l.field)->text;
+            switch (l.kind) {
+                case LookupDescription::Kind::FindOne:
+                    keys[i].index =
+                        Index<Record>(records, field, CaseOf(l.compare),
+                                      l.match == Match::Last ? Pick::Last : Pick::First);
+                    break;
+                case LookupDescription::Kind::Listing:
+                    keys[i].listing = DistinctValues(records, field);
+                    break;
+                case LookupDescription::Kind::Group:
+                    keys[i].groups = Groups<Record>(records, field, level.Field(l.valueField)->text,
+                                                    CaseOf(l.compare));
+                    break;
+            }
+        }
+        return keys;
+    }
+
     void Swap(Definition& other) noexcept {
+        std::swap(m_file, other.m_file);
         m_Items.swap(other.m_Items);
-        SwapKeys(other.m_Keys, std::index_sequence_for<Keys...>());
+        m_keys.swap(other.m_keys);
         const int mine = m_bLoad.load(std::memory_order_relaxed);
         m_bLoad.store(other.m_bLoad.load(std::memory_order_relaxed), std::memory_order_release);
         other.m_bLoad.store(mine, std::memory_order_relaxed);
     }
 
-    template <std::size_t... I>
-    void SwapKeys(std::tuple<Keys...>& other, std::index_sequence<I...>) noexcept {
-        using std::swap;
-        (swap(std::get<I>(m_Keys), std::get<I>(other)), ...);
-    }
-
+    const FileDescription* m_file;
     std::atomic<int> m_bLoad{0};
-    Records<Record> m_Items;
-    std::tuple<Keys...> m_Keys;
+    std::vector<Record> m_Items;
+    std::vector<Key> m_keys;
 };
+
+/// The first (or last) of a record's nested records whose field equals key under the nested
+/// lookup's comparison; nullptr when none.
+template <class Item>
+const Item* FindAmong(const std::vector<Item>& items, const FieldDescription& field,
+                      const LookupDescription& lookup, const CComString& key) {
+    const Item* found = nullptr;
+    for (const Item& item : items) {
+        const CComString& value = *field.text(&item);
+        const bool equal = lookup.compare == Compare::IgnoreCase ? key.CompareNoCase(value) == 0
+                                                                 : key.Compare(value) == 0;
+        if (!equal) continue;
+        found = &item;
+        if (lookup.match == Match::First) break;
+    }
+    return found;
+}
 
 }  // namespace core
 }  // namespace cadxmlcfg

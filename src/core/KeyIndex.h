@@ -37,17 +37,8 @@ KeyMap<Value> MakeKeyMap(Case mode, std::size_t buckets = 0) {
     return KeyMap<Value>(buckets, KeyHash{mode}, KeyEqual{mode});
 }
 
-/// The records of a definition, in file order.
-template <class Record>
-using Records = std::vector<Record>;
-
-template <class T>
-struct FieldOf;
-template <class R, class F>
-struct FieldOf<F R::*> {
-    using Record = R;
-    using Type = F;
-};
+/// The key field of a record, type-erased: what the description's field gives.
+using KeyOf = const CComString* (*)(const void* record);
 
 /// The record a find-one getter answers with, found by its key field in constant time: the
 /// position of the first (or last) record whose field equals the key under the comparison.
@@ -55,13 +46,12 @@ struct FieldOf<F R::*> {
 /// An open-addressing table of record positions, each beside a tag of its key's hash. It holds
 /// no copy of any key: a probe compares the key with the field of the records it was built
 /// from, so a lookup touches one slot and the record it answers with.
-template <auto Field, Case Mode = Case::Exact, Pick Which = Pick::First>
+template <class Record>
 class Index {
   public:
-    using Record = typename FieldOf<decltype(Field)>::Record;
-
     Index() = default;
-    explicit Index(const Records<Record>& items) {
+    Index(const std::vector<Record>& items, KeyOf key, Case mode, Pick which)
+        : m_key(key), m_mode(mode) {
         if (items.size() >= UINT32_MAX) throw std::length_error("cadxmlcfg index too long");
         // At most two slots in three taken, so probe sequences stay short.
         unsigned bits = 3;
@@ -69,16 +59,16 @@ class Index {
         m_slots.assign(std::size_t{1} << bits, Slot{});
         m_shift = 64 - bits;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::string& key = (items[i].*Field).str();
-            const std::uint64_t hash = KeyHash{Mode}(key);
+            const std::string& k = Key(items[i]);
+            const std::uint64_t hash = KeyHash{m_mode}(k);
             for (std::size_t j = Home(hash);; j = Next(j)) {
                 Slot& slot = m_slots[j];
                 if (slot.at == 0) {
                     slot = Slot{Tag(hash), static_cast<std::uint32_t>(i + 1)};
                     break;
                 }
-                if (Holds(items, slot, hash, key)) {
-                    if constexpr (Which == Pick::Last) slot.at = static_cast<std::uint32_t>(i + 1);
+                if (Holds(items, slot, hash, k)) {
+                    if (which == Pick::Last) slot.at = static_cast<std::uint32_t>(i + 1);
                     break;
                 }
             }
@@ -87,19 +77,14 @@ class Index {
 
     /// The answering record among items, the records the index was built from; nullptr when
     /// none has the key.
-    const Record* Find(const Records<Record>& items, const CComString& key) const {
+    const Record* Find(const std::vector<Record>& items, const CComString& key) const {
         if (m_slots.empty()) return nullptr;
-        const std::uint64_t hash = KeyHash{Mode}(key.str());
+        const std::uint64_t hash = KeyHash{m_mode}(key.str());
         for (std::size_t j = Home(hash);; j = Next(j)) {
             const Slot& slot = m_slots[j];
             if (slot.at == 0) return nullptr;
             if (Holds(items, slot, hash, key.str())) return &items[slot.at - 1];
         }
-    }
-
-    friend void swap(Index& a, Index& b) noexcept {
-        a.m_slots.swap(b.m_slots);
-        std::swap(a.m_shift, b.m_shift);
     }
 
   private:
@@ -109,18 +94,21 @@ class Index {
         std::uint32_t at = 0;
     };
 
+    const std::string& Key(const Record& r) const { return m_key(&r)->str(); }
     static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
     // Fibonacci hashing: the high bits of the product, whatever the quality of the low bits.
     std::size_t Home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> m_shift);
     }
     std::size_t Next(std::size_t j) const { return (j + 1) & (m_slots.size() - 1); }
-    bool Holds(const Records<Record>& items, const Slot& slot, std::uint64_t hash,
+    bool Holds(const std::vector<Record>& items, const Slot& slot, std::uint64_t hash,
                const std::string& key) const {
-        return slot.tag == Tag(hash) && KeyEqual{Mode}((items[slot.at - 1].*Field).str(), key);
+        return slot.tag == Tag(hash) && KeyEqual{m_mode}(Key(items[slot.at - 1]), key);
     }
 
     std::vector<Slot> m_slots;
+    KeyOf m_key = nullptr;
+    Case m_mode = Case::Exact;
     unsigned m_shift = 64;
 };
 
@@ -140,26 +128,16 @@ class FoldedSet {
 
 /// The distinct values of one field in order of first appearance, letter case ignored, each as
 /// written at its first appearance: what a list-all getter answers.
-template <auto Field>
-class Listing {
-  public:
-    using Record = typename FieldOf<decltype(Field)>::Record;
-
-    Listing() = default;
-    explicit Listing(const Records<Record>& items) {
-        FoldedSet seen(items.size());
-        for (const Record& r : items) {
-            if (seen.Insert((r.*Field).str())) m_values.push_back(r.*Field);
-        }
+template <class Record>
+_StringVectorImpl<CComString> DistinctValues(const std::vector<Record>& items, KeyOf field) {
+    _StringVectorImpl<CComString> values;
+    FoldedSet seen(items.size());
+    for (const Record& r : items) {
+        const CComString& value = *field(&r);
+        if (seen.Insert(value.str())) values.push_back(value);
     }
-
-    const _StringVectorImpl<CComString>& Values() const { return m_values; }
-
-    friend void swap(Listing& a, Listing& b) noexcept { a.m_values.swap(b.m_values); }
-
-  private:
-    _StringVectorImpl<CComString> m_values;
-};
+    return values;
+}
 
 /// For each value of a key field (under the comparison), the value field of every record that
 /// has it, in file order and with repeats: what a filtered list getter answers.
@@ -167,20 +145,18 @@ class Listing {
 /// The groups lie in one array in order of first appearance, each spelled as at its first
 /// record, and are found through an Index; the members of each group are copied in one run,
 /// group after group, so that the strings of one group lie together in memory.
-template <auto KeyField, auto ValueField, Case Mode = Case::IgnoreAscii>
+template <class Record>
 class Groups {
   public:
-    using Record = typename FieldOf<decltype(KeyField)>::Record;
-
     Groups() = default;
-    explicit Groups(const Records<Record>& items) {
+    Groups(const std::vector<Record>& items, KeyOf keyField, KeyOf valueField, Case mode) {
         // The group of each record, and where each group's records start in byGroup.
         std::vector<std::uint32_t> groupOf(items.size());
         std::vector<std::size_t> start;
         {
-            auto seen = MakeKeyMap<std::uint32_t>(Mode, items.size());
+            auto seen = MakeKeyMap<std::uint32_t>(mode, items.size());
             for (std::size_t i = 0; i < items.size(); ++i) {
-                const auto found = seen.emplace((items[i].*KeyField).str(),
+                const auto found = seen.emplace(keyField(&items[i])->str(),
                                                 static_cast<std::uint32_t>(start.size()));
                 if (found.second) start.push_back(0);
                 groupOf[i] = found.first->second;
@@ -199,12 +175,12 @@ class Groups {
         m_groups.resize(start.size() - 1);
         for (std::size_t g = 0; g + 1 < start.size(); ++g) {
             Group& group = m_groups[g];
-            group.key = items[byGroup[start[g]]].*KeyField;
+            group.key = *keyField(&items[byGroup[start[g]]]);
             group.members.reserve(start[g + 1] - start[g]);
             for (std::size_t k = start[g]; k < start[g + 1]; ++k)
-                group.members.push_back(items[byGroup[k]].*ValueField);
+                group.members.push_back(*valueField(&items[byGroup[k]]));
         }
-        m_index = GroupIndex(m_groups);
+        m_index = Index<Group>(m_groups, &GroupKey, mode, Pick::First);
     }
 
     /// The members of the group, or nullptr when no record has that key.
@@ -213,20 +189,15 @@ class Groups {
         return group ? &group->members : nullptr;
     }
 
-    friend void swap(Groups& a, Groups& b) noexcept {
-        a.m_groups.swap(b.m_groups);
-        swap(a.m_index, b.m_index);
-    }
-
   private:
     struct Group {
         CComString key;
         _StringVectorImpl<CComString> members;
     };
-    using GroupIndex = Index<&Group::key, Mode, Pick::First>;
+    static const CComString* GroupKey(const void* g) { return &static_cast<const Group*>(g)->key; }
 
-    Records<Group> m_groups;
-    GroupIndex m_index;
+    std::vector<Group> m_groups;
+    Index<Group> m_index;
 };
 
 /// Appends to list each of values that the list does not yet hold, letter case ignored, in

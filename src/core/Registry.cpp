@@ -1,14 +1,15 @@
 // The registry: the eleven definition objects, the application object constructed after them,
-// and the accessors that load each object from its file on first use.
+// and the process-wide standard over the eleven objects.
 
 #include <dlfcn.h>
 #include <libxml/parser.h>
 
-#include <mutex>
-
 #include <cadxmlcfg/facade/CADXmlCfg.h>
+#include <cadxmlcfg/facade/Standard.h>
+
 #include "core/ModulePath.h"
 #include "core/VindleApp.h"
+#include "facade/StandardImpl.h"
 
 // Constructed in this order, destroyed in the reverse order.
 CLayerDef CADXmlCfg::m_LayerDef;
@@ -48,31 +49,18 @@ struct ModuleAttach {
     }
 } moduleAttach;
 
-// Serialises first loads; a loaded definition is recognised by its flag alone.
-std::mutex loadLock;
-
-template <class Def>
-Def& Loaded(Def& def, const char* fileName) {
-    if (def.IsLoad()) return def;
-    std::lock_guard<std::mutex> lock(loadLock);
-    if (!def.IsLoad()) def.Load(GetCfgFilePath(fileName));
-    return def;
-}
-
 }  // namespace
 
-CLayerDef& CADXmlCfg::LayerDef() { return Loaded(m_LayerDef, "CADLayerSet.xml"); }
-CEntDef& CADXmlCfg::EntDef() { return Loaded(m_EntDef, "CADEntSet.xml"); }
-CEntAttrDef& CADXmlCfg::AttrDef() { return Loaded(m_AttrDef, "CADEntAttrSet.xml"); }
-CLayerToEntDef& CADXmlCfg::LayerToEntDef() {
-    return Loaded(m_LayerToEntDef, "CADLayerToEntSet.xml");
+// The process-wide standard, over the eleven objects above; it follows the accessors' rule for
+// the directory at each load.
+cadxmlcfg::Standard& cadxmlcfg::Standard::Default() {
+    static Standard standard{DefaultTag{}};
+    return standard;
 }
-CCadSubjectDef& CADXmlCfg::CadSubjectDef() {
-    return Loaded(m_CadSubjectDef, "CADEntSubjectSet.xml");
-}
-CCmdEntIdMapDef& CADXmlCfg::CmdEntIDMapDef() { return Loaded(m_CmdMapDef, "CADCmdEntIDMap.xml"); }
-CCheckItemDef& CADXmlCfg::CheckDef() { return Loaded(m_CheckDef, "CADCheckItemSet.xml"); }
-CEntLogicDef& CADXmlCfg::LogicDef() { return Loaded(m_LogicDef, "CADLogicSet.xml"); }
-CGisLayerDef& CADXmlCfg::GisLayerDef() { return Loaded(m_GisLayerDef, "GISLayerDef.xml"); }
-CGisEntAttrDef& CADXmlCfg::GisEntAttrDef() { return Loaded(m_GisEntAttrDef, "GISAttDef.xml"); }
-CCADtoGISDef& CADXmlCfg::CADtoGISDef() { return Loaded(m_CADtoGISDef, "CADtoGISDef.xml"); }
+
+cadxmlcfg::Standard::Standard(DefaultTag)
+    : m_impl(new Impl(CComString(), nullptr, CADXmlCfg::m_LayerDef, CADXmlCfg::m_EntDef,
+                      CADXmlCfg::m_AttrDef, CADXmlCfg::m_LayerToEntDef, CADXmlCfg::m_CadSubjectDef,
+                      CADXmlCfg::m_CmdMapDef, CADXmlCfg::m_CheckDef, CADXmlCfg::m_LogicDef,
+                      CADXmlCfg::m_GisLayerDef, CADXmlCfg::m_GisEntAttrDef,
+                      CADXmlCfg::m_CADtoGISDef)) {}

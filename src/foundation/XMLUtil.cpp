@@ -7,6 +7,7 @@
 #include <libxml/entities.h>
 #include <libxml/hash.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 /// Owns a libxml2 document.
@@ -293,11 +295,12 @@ void CheckedStartElement(void* context, const xmlChar* localname, const xmlChar*
 
 // The handlers of a stream. Inside an entity reference only text goes through, and what the
 // reference adds is counted against the allowance.
+// A null ctxt counts an expansion in the document's own context (an attribute value).
 bool Expands(FileInput& in, xmlParserCtxtPtr ctxt, std::size_t cost) {
     if (ctxt == in.ctxt) return true;
     in.expanded += cost;
     if (in.expanded <= in.allowance) return true;
-    in.Refuse(Refusal::OverLimit, kTooFarExpanded, ctxt);
+    in.Refuse(Refusal::OverLimit, kTooFarExpanded, ctxt ? ctxt : in.ctxt);
     return false;
 }
 
@@ -307,12 +310,34 @@ void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix,
     if (!WithinLimits(ctxt, nbAttributes)) return;
     FileInput& in = *t_input;
     if (!Expands(in, ctxt, 1) || ctxt != in.ctxt) return;
-    // Five pointers an attribute: local name, prefix, URI, value, end of value.
+    // Five pointers an attribute: local name, prefix, URI, value, end of value. Entity
+    // references stay in a value as written (the parser expands none, so that no external
+    // entity is ever loaded) and are expanded here, as the text of an attribute node would be.
     cadxmlcfg::xml::Attribute list[kMaxAttributes];
+    struct Free {
+        void operator()(xmlChar* p) const { xmlFree(p); }
+    };
+    std::vector<std::unique_ptr<xmlChar, Free>> expanded;
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
-        list[i] = {reinterpret_cast<const char*>(a[1]), reinterpret_cast<const char*>(a[0]),
-                   reinterpret_cast<const char*>(a[3]), reinterpret_cast<const char*>(a[4])};
+        const char* value = reinterpret_cast<const char*>(a[3]);
+        const char* end = reinterpret_cast<const char*>(a[4]);
+        if (std::memchr(value, '&', static_cast<std::size_t>(end - value))) {
+            const std::string raw(value, end);
+            xmlChar* decoded =
+                xmlStringDecodeEntities(ctxt, BAD_CAST raw.c_str(), XML_SUBSTITUTE_REF, 0, 0, 0);
+            if (!decoded) {
+                in.Refuse(Refusal::NotWellFormed, "an attribute value could not be expanded", ctxt);
+                return;
+            }
+            expanded.emplace_back(decoded);
+            const std::size_t length = std::strlen(reinterpret_cast<const char*>(decoded));
+            if (length > raw.size() && !Expands(in, nullptr, length - raw.size())) return;
+            value = reinterpret_cast<const char*>(decoded);
+            end = value + length;
+        }
+        list[i] = {reinterpret_cast<const char*>(a[1]), reinterpret_cast<const char*>(a[0]), value,
+                   end};
     }
     if (!in.events->Start(reinterpret_cast<const char*>(prefix),
                           reinterpret_cast<const char*>(localname), list, nbAttributes,
@@ -459,10 +484,10 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
     ctxt->validate = 0;
     ctxt->keepBlanks = 1;
     if (events) {
-        // No tree: the handlers hand elements and text to the events. Internal entities are
-        // expanded into the stream (external ones never load: the options do not ask for
-        // them); the document keeps only its document type declaration.
-        ctxt->replaceEntities = 1;
+        // No tree: the handlers hand elements and text to the events. The parser replays the
+        // content of an internal entity at each reference (external ones never load); the
+        // document keeps only its document type declaration.
+        ctxt->replaceEntities = 0;
         ctxt->sax->startElementNs = StreamStart;
         ctxt->sax->endElementNs = StreamEnd;
         ctxt->sax->characters = StreamText;

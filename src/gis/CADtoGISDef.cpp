@@ -1,31 +1,43 @@
 #include <cadxmlcfg/gis/CADtoGISDef.h>
 
+#include "core/Describe.h"
 #include "gis/Data.h"
 
-namespace {
-
-void ReadPair(const CXMLElementPtr& e, CCADtoGISDef::AttrItem& r) {
-    r.CADAttCode = GetXmlValue(e, kChildElement, "CADAttCode", "");
-    r.CADAttName = GetXmlValue(e, kChildElement, "CADAttName", "");
-    r.IsNatrueAttr = GetXmlValue(e, kChildElement, "IsNatrueAttr", "").GetInteger();
-    r.GISAttCode = GetXmlValue(e, kChildElement, "GISAttCode", "");
-    r.GISAttName = GetXmlValue(e, kChildElement, "GISAttName", "");
-}
-
-void ReadMapping(const CXMLElementPtr& e, CCADtoGISDef::CADToGISLayerItem& r) {
-    r.CADEntityCode = GetXmlValue(e, kChildElement, "CADEntityCode", "");
-    r.GISLayerCode = GetXmlValue(e, kChildElement, "GISLayerCode", "");
-    r.GISLayerName = GetXmlValue(e, kChildElement, "GISLayerName", "");
-    r.HasAttribute = GetXmlValue(e, kChildElement, "HasAttribute", "").GetInteger();
-    // Pairs are read only inside their "Attributes" container.
-    const CXMLElementPtr pairs = CXMLUtil::FindNode(e, "Attributes", nullptr, 0, 0);
-    cadxmlcfg::core::ReadElements(pairs, r.Attributes, ReadPair);
-}
-
-}  // namespace
-
-int CCADtoGISDef::Load(CComString path) {
-    return m_Data->def.Load(path, "CADToGISLayerTemplet", ReadMapping);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
+    using namespace cadxmlcfg::core;
+    using M = CCADtoGISDef::CADToGISLayerItem;
+    using P = CCADtoGISDef::AttrItem;
+    constexpr Form C = Form::ChildElement;
+    constexpr Compare X = Compare::Exact;
+    static const LevelDescription pair =
+        Level("attribute pair", "CCADtoGISDef::AttrItem",
+              {Text<&P::CADAttCode>("CADAttCode", C), Text<&P::CADAttName>("CADAttName", C),
+               Integer<&P::IsNatrueAttr>("IsNatrueAttr", C), Text<&P::GISAttCode>("GISAttCode", C),
+               Text<&P::GISAttName>("GISAttName", C)});
+    // Pairs are read only inside the record's "Attributes" container.
+    static const LevelDescription mapping = Level<&M::Attributes>(
+        "mapping record", "CCADtoGISDef::CADToGISLayerItem",
+        {Text<&M::CADEntityCode>("CADEntityCode", C), Text<&M::GISLayerCode>("GISLayerCode", C),
+         Text<&M::GISLayerName>("GISLayerName", C), Integer<&M::HasAttribute>("HasAttribute", C)},
+        "Attributes", &pair, "Attributes");
+    static const FileDescription file{
+        "cad-to-gis",
+        "CADtoGISDef.xml",
+        "CADToGISLayerTemplet",
+        "CCADtoGISDef",
+        FileDescription::Switch::None,
+        &mapping,
+        {FindOne("getCADToGISLayerItem", "CADEntityCode", X),
+         FindOne("getCADToGISLayerItemByLayerCode", "GISLayerCode", X),
+         Listing("getAllCADEntityCode", "CADEntityCode"),
+         FindNested("getCadFCodeByGisFCode", "GISAttCode", Compare::IgnoreCase)},
+        {{false, "CADEntityCode", "entities", false, "Code", X, nullptr, "getEntityGISAttrMap",
+          "the GIS conversion maps an entity code the CAD application does not have"},
+         {false, "GISLayerCode", "gis-layers", false, "Code", X, nullptr, "getGisLayerDef",
+          "the GIS conversion finds no GIS layer for this entity"},
+         {true, "GISAttCode", "gis-attrs", true, "AttrCode", Compare::IgnoreCase, "GISLayerCode",
+          "getCadFCodeByGisFCode", "the GIS conversion finds no field for this attribute"}}};
+    return file;
 }
 
 CCADtoGISDef::CCADtoGISDef() = default;
@@ -34,18 +46,18 @@ CCADtoGISDef& CCADtoGISDef::operator=(const CCADtoGISDef& other) = default;
 CCADtoGISDef::~CCADtoGISDef() = default;
 
 int CCADtoGISDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CCADtoGISDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CCADtoGISDef::CADToGISLayerItem>& CCADtoGISDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CCADtoGISDef::getCADToGISLayerItem(const CComString& code, CADToGISLayerItem& item) const {
-    return m_Data->def.CopyFound<Data::ByEntity>(code, item);
+    return m_Data->def.CopyFound(m_Data->byEntity, code, item);
 }
 
 int CCADtoGISDef::getCADToGISLayerItemByLayerCode(const CComString& code,
                                                   CADToGISLayerItem& item) const {
-    return m_Data->def.CopyFound<Data::ByGisLayer>(code, item);
+    return m_Data->def.CopyFound(m_Data->byGisLayer, code, item);
 }
 
 int CCADtoGISDef::getCADToGISLayerItemFE(const CComString& code, CADToGISLayerItem& item) const {
@@ -53,5 +65,5 @@ int CCADtoGISDef::getCADToGISLayerItemFE(const CComString& code, CADToGISLayerIt
 }
 
 int CCADtoGISDef::getAllCADEntityCode(_StringVectorImpl<CComString>& codes) const {
-    return m_Data->def.CopyListing<Data::AllEntity>(codes);
+    return m_Data->def.CopyListing(m_Data->allEntity, codes);
 }

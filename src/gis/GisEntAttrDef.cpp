@@ -1,29 +1,35 @@
 #include <cadxmlcfg/gis/GisEntAttrDef.h>
 
+#include "core/Describe.h"
 #include "gis/Data.h"
 
-namespace {
-
-void ReadGisAttr(const CXMLElementPtr& e, CGisEntAttrDef::AttrItem& r) {
-    r.AttrCode = GetXmlValue(e, kChildElement, "AttrCode", "");
-    r.AttrName = GetXmlValue(e, kChildElement, "AttrName", "");
-    r.AttrAlias = GetXmlValue(e, kChildElement, "AttrAlias", "");
-    r.DataType = GetXmlValue(e, kChildElement, "DataType", "");
-    r.IsNull = GetXmlValue(e, kChildElement, "IsNull", "").GetBool() ? 1 : 0;
-    r.DefaultValue = GetXmlValue(e, kChildElement, "DefaultValue", "");
-    r.Domain = GetXmlValue(e, kChildElement, "Domain", "");
-    r.Length = GetXmlValue(e, kChildElement, "Length", "").GetInteger();
-}
-
-void ReadGisAttrSet(const CXMLElementPtr& e, CGisEntAttrDef::AttrEnt& r) {
-    r.ID = GetXmlValue(e, kAttribute, "ID", "");
-    cadxmlcfg::core::ReadElements(e, r.AttrItems, ReadGisAttr);
-}
-
-}  // namespace
-
-int CGisEntAttrDef::Load(CComString path) {
-    return m_Data->def.Load(path, "GISAttributeTemplet", ReadGisAttrSet);
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
+    using namespace cadxmlcfg::core;
+    using S = CGisEntAttrDef::AttrEnt;
+    using A = CGisEntAttrDef::AttrItem;
+    constexpr Form C = Form::ChildElement;
+    constexpr Compare I = Compare::IgnoreCase;
+    static const LevelDescription field =
+        Level("GIS attribute", "CGisEntAttrDef::AttrItem",
+              {Text<&A::AttrCode>("AttrCode", C), Text<&A::AttrName>("AttrName", C),
+               Text<&A::AttrAlias>("AttrAlias", C), Text<&A::DataType>("DataType", C),
+               Flag<&A::IsNull>("IsNull", C), Text<&A::DefaultValue>("DefaultValue", C),
+               Text<&A::Domain>("Domain", C), Integer<&A::Length>("Length", C)});
+    static const LevelDescription set =
+        Level<&S::AttrItems>("GIS attribute set", "CGisEntAttrDef::AttrEnt",
+                             {Text<&S::ID>("ID", Form::Attribute)}, "AttrItems", &field);
+    static const FileDescription file{
+        "gis-attrs",
+        "GISAttDef.xml",
+        "GISAttributeTemplet",
+        "CGisEntAttrDef",
+        FileDescription::Switch::None,
+        &set,
+        {FindOne("getAttrEntItem", "ID", Compare::Exact), Listing("getAllAttrID", "ID"),
+         FindNested("getGisFieldCodeByName", "AttrName", I),
+         FindNested("getGisFieldNameByCode", "AttrCode", I)},
+        {}};
+    return file;
 }
 
 CGisEntAttrDef::CGisEntAttrDef() = default;
@@ -32,15 +38,15 @@ CGisEntAttrDef& CGisEntAttrDef::operator=(const CGisEntAttrDef& other) = default
 CGisEntAttrDef::~CGisEntAttrDef() = default;
 
 int CGisEntAttrDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CGisEntAttrDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CGisEntAttrDef::AttrEnt>& CGisEntAttrDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CGisEntAttrDef::getAttrEntItem(const CComString& id, AttrEnt& ent) const {
-    return m_Data->def.CopyFound<Data::ByID>(id, ent);
+    return m_Data->def.CopyFound(m_Data->byId, id, ent);
 }
 
 int CGisEntAttrDef::getAllAttrID(_StringVectorImpl<CComString>& ids) const {
-    return m_Data->def.CopyListing<Data::AllID>(ids);
+    return m_Data->def.CopyListing(m_Data->allId, ids);
 }

@@ -1,34 +1,30 @@
 #include <cadxmlcfg/gis/GisLayerDef.h>
 
+#include "core/Describe.h"
 #include "gis/Data.h"
 
-namespace {
-
-void ReadGisLayer(const CXMLElementPtr& e, CGisLayerDef::LayerItem& r) {
-    r.Code = GetXmlValue(e, kChildElement, "Code", "");
-    r.Des = GetXmlValue(e, kChildElement, "Des", "");
-    r.LayerName = GetXmlValue(e, kChildElement, "LayerName", "");
-    r.LayerAlias = GetXmlValue(e, kChildElement, "LayerAlias", "");
-    r.MinX = GetXmlValue(e, kChildElement, "MinX", "").GetDouble();
-    r.MinY = GetXmlValue(e, kChildElement, "MinY", "").GetDouble();
-    r.MaxX = GetXmlValue(e, kChildElement, "MaxX", "").GetDouble();
-    r.MaxY = GetXmlValue(e, kChildElement, "MaxY", "").GetDouble();
-    r.HasAttribute = GetXmlValue(e, kChildElement, "HasAttribute", "").GetInteger();
-    r.AttrCode = GetXmlValue(e, kChildElement, "AttrCode", "");
-    r.LayerType = GetXmlValue(e, kChildElement, "LayerType", "").GetInteger();
-}
-
-}  // namespace
-
-int CGisLayerDef::Load(CComString path) {
-    return m_Data->def.Load(path, "GISTemplet", ReadGisLayer);
-}
-
-int CGisLayerDef::getLayerAttrCode(const CComString& code, CString& attrCode) const {
-    const LayerItem* found = m_Data->def.Find<Data::ByCode>(code);
-    if (!found) return 0;
-    attrCode = CString(found->AttrCode);
-    return 1;
+const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
+    using namespace cadxmlcfg::core;
+    using L = CGisLayerDef::LayerItem;
+    constexpr Form C = Form::ChildElement;
+    static const LevelDescription layer = Level(
+        "GIS layer", "CGisLayerDef::LayerItem",
+        {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C), Text<&L::LayerName>("LayerName", C),
+         Text<&L::LayerAlias>("LayerAlias", C), Double<&L::MinX>("MinX", C),
+         Double<&L::MinY>("MinY", C), Double<&L::MaxX>("MaxX", C), Double<&L::MaxY>("MaxY", C),
+         Integer<&L::HasAttribute>("HasAttribute", C), Text<&L::AttrCode>("AttrCode", C),
+         Integer<&L::LayerType>("LayerType", C)});
+    static const FileDescription file{
+        "gis-layers",
+        "GISLayerDef.xml",
+        "GISTemplet",
+        "CGisLayerDef",
+        FileDescription::Switch::None,
+        &layer,
+        {FindOne("getLayerItem", "Code", Compare::Exact), Listing("getAllLayerID", "Code")},
+        {{false, "AttrCode", "gis-attrs", false, "ID", Compare::Exact, nullptr,
+          "getGisLayerAttrDef", "the GIS conversion finds no fields for this GIS layer"}}};
+    return file;
 }
 
 CGisLayerDef::CGisLayerDef() = default;
@@ -37,15 +33,22 @@ CGisLayerDef& CGisLayerDef::operator=(const CGisLayerDef& other) = default;
 CGisLayerDef::~CGisLayerDef() = default;
 
 int CGisLayerDef::IsLoad() const { return m_Data->def.IsLoad(); }
-
+int CGisLayerDef::Load(CComString path) { return m_Data->def.Load(path); }
 const std::vector<CGisLayerDef::LayerItem>& CGisLayerDef::Items() const {
     return m_Data->def.Items();
 }
 
 int CGisLayerDef::getLayerItem(const CComString& code, LayerItem& item) const {
-    return m_Data->def.CopyFound<Data::ByCode>(code, item);
+    return m_Data->def.CopyFound(m_Data->byCode, code, item);
+}
+
+int CGisLayerDef::getLayerAttrCode(const CComString& code, CString& attrCode) const {
+    const LayerItem* found = m_Data->def.Find(m_Data->byCode, code);
+    if (!found) return 0;
+    attrCode = CString(found->AttrCode);
+    return 1;
 }
 
 int CGisLayerDef::getAllLayerID(_StringVectorImpl<CComString>& codes) const {
-    return m_Data->def.CopyListing<Data::AllCode>(codes);
+    return m_Data->def.CopyListing(m_Data->allCode, codes);
 }

@@ -32,10 +32,11 @@ for header in $installed; do
             -I"$prefix/include" -x c++ - || fail "${header#./} does not compile on its own"
 done
 
-# Exported: the foundation types, the definition classes, the facade and its documented
-# extension, and nothing else.
+# Exported: the foundation types, the definition classes, the facade and the documented
+# extensions (the cfg location, the standard object, the descriptions and the read listener),
+# and nothing else.
 library=$(find "$prefix/lib" -name 'libcadxmlcfg.so.*.*' | head -1)
-public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::CfgFilePath\('
+public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::(CfgFilePath\(|Descriptions\(|FindDescription\(|(Standard|ReadListener|FieldValue|LevelDescription|FileDescription)::)|^(typeinfo|typeinfo name|vtable) for cadxmlcfg::ReadListener$'
 others=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | grep -Ev "$public" || true)
 [ -z "$others" ] || fail "the library exports more than its interface:
 $others"

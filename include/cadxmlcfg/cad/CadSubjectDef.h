@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The entity subjects, groups of member identifiers, read from "CADEntSubjectSet.xml".
 class CADXMLCFG_API CCadSubjectDef {
@@ -38,6 +41,7 @@ class CADXMLCFG_API CCadSubjectDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

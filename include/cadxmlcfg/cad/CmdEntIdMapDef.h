@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The map from drawing commands to entity types, read from "CADCmdEntIDMap.xml".
 class CADXMLCFG_API CCmdEntIdMapDef {
@@ -42,6 +45,7 @@ class CADXMLCFG_API CCmdEntIdMapDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

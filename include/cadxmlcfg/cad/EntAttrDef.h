@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The attribute sets of entity types, read from "CADEntAttrSet.xml".
 class CADXMLCFG_API CEntAttrDef {
@@ -52,6 +55,7 @@ class CADXMLCFG_API CEntAttrDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

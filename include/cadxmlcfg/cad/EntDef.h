@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The catalogue of entity types, read from "CADEntSet.xml". Lookups count letter case.
 class CADXMLCFG_API CEntDef {
@@ -54,6 +57,7 @@ class CADXMLCFG_API CEntDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

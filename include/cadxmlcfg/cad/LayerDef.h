@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The layers of the drawing standard, read from "CADLayerSet.xml". Every getter compares
 /// without regard to letter case.
@@ -55,6 +58,7 @@ class CADXMLCFG_API CLayerDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The entity types that belong on each layer, read from "CADLayerToEntSet.xml".
 class CADXMLCFG_API CLayerToEntDef {
@@ -44,6 +47,7 @@ class CADXMLCFG_API CLayerToEntDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

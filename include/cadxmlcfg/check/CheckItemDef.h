@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The drawing checks the host offers, check types with their items, read from
 /// "CADCheckItemSet.xml".
@@ -45,6 +48,7 @@ class CADXMLCFG_API CCheckItemDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

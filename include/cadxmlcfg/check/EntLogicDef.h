@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The logic rules of the drawing check, read from "CADLogicSet.xml".
 class CADXMLCFG_API CEntLogicDef {
@@ -42,6 +45,7 @@ class CADXMLCFG_API CEntLogicDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

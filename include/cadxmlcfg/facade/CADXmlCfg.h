@@ -16,6 +16,10 @@
 #include <cadxmlcfg/gis/GisEntAttrDef.h>
 #include <cadxmlcfg/gis/GisLayerDef.h>
 
+namespace cadxmlcfg {
+class Standard;
+}
+
 /// The library's entry point: one definition object per file, each loaded from the cfg
 /// directory by its accessor on first use (and tried again on every call until its file loads),
 /// and the queries that answer in MFC strings and arrays and join two definitions.
@@ -98,6 +102,7 @@ class CADXMLCFG_API CADXmlCfg {
     static int IsGisFieldNatrueAttr(CString code, CString fieldCode);
 
   private:
+    friend class cadxmlcfg::Standard;
     static CLayerDef m_LayerDef;
     static CCheckItemDef m_CheckDef;
     static CEntLogicDef m_LogicDef;

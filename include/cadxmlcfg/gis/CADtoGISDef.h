@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The map from CAD entity codes to GIS layers and from CAD attributes to GIS fields, read from
 /// "CADtoGISDef.xml". Lookups count letter case.
@@ -54,6 +57,7 @@ class CADXMLCFG_API CCADtoGISDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

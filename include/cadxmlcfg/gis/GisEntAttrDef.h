@@ -7,6 +7,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The GIS attribute-set templates, read from "GISAttDef.xml".
 class CADXMLCFG_API CGisEntAttrDef {
@@ -49,6 +52,7 @@ class CADXMLCFG_API CGisEntAttrDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

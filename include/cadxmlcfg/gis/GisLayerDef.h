@@ -8,6 +8,9 @@
 #include <cadxmlcfg/foundation/StringVector.h>
 
 class CADXmlCfg;
+namespace cadxmlcfg {
+class Standard;
+}
 
 /// The GIS layer templates, read from "GISLayerDef.xml". Lookups count letter case.
 class CADXMLCFG_API CGisLayerDef {
@@ -49,6 +52,7 @@ class CADXMLCFG_API CGisLayerDef {
 
   private:
     friend class CADXmlCfg;
+    friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
 };

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <cadxmlcfg/core/Export.h>
+#include <cadxmlcfg/foundation/StringVector.h>
+
+namespace cadxmlcfg {
+
+/// Where a key is read from in its element.
+enum class Form {
+    Attribute,     ///< an attribute of the element, its name compared ignoring ASCII letter case
+    ChildElement,  ///< the whole text of the first child element of that name, letter case counting
+    BySwitch,  ///< an attribute when the document element's "IsAttr" reads as true, else a child
+};
+
+/// How the text of a key becomes the value of its field.
+enum class Conversion {
+    Text,     ///< the text as it stands
+    Integer,  ///< the leading decimal integer, 0 when there is none
+    Double,   ///< the leading decimal number, 0.0 when there is none
+    Flag,     ///< 1 for "true" in any letter case and for "1", else 0
+    BarList,  ///< the pieces between "|", never split inside double quotes
+};
+
+/// How a lookup compares its key with a field.
+enum class Compare { Exact, IgnoreCase };
+/// Which of several matching records, in file order, a lookup answers with.
+enum class Match { First, Last };
+
+/// A field's value, read from a record of any definition.
+struct CADXMLCFG_API FieldValue {
+    Conversion conversion = Conversion::Text;
+    const CComString* text = nullptr;                     ///< Text
+    long number = 0;                                      ///< Integer and Flag
+    double real = 0.0;                                    ///< Double
+    const _StringVectorImpl<CComString>* list = nullptr;  ///< BarList
+
+    /// The value as the file would spell it: lists joined with "|", numbers in the "C" locale.
+    std::string Spelled() const;
+};
+
+/// One field of a record: the key it is read from, in which form, with which default and
+/// conversion, and access to it in a record of the level's type.
+struct FieldDescription {
+    const char* name;  ///< the record's member
+    const char* key;   ///< the key in the file
+    Form form;
+    Conversion conversion;
+    const char* defaultText;  ///< the text read when the key is absent
+    /// Sets the field of the record from the text of its key.
+    void (*assign)(void* record, const CComString& text);
+    /// The field's value in the record.
+    FieldValue (*value)(const void* record);
+    /// The field itself, for a Text field; null for the others.
+    const CComString* (*text)(const void* record);
+};
+
+/// One level of records: the record elements of a file, or the nested elements of a record.
+struct CADXMLCFG_API LevelDescription {
+    const char* noun;  ///< what one record is called in messages ("layer")
+    const char* type;  ///< the record class ("CLayerDef::LayerItem")
+    std::vector<FieldDescription> fields;
+    /// The nested records: none, one per element child of the record element, or one per
+    /// element child of the record's first child element named container.
+    enum class Nesting { None, Children, Container } nesting = Nesting::None;
+    const char* container = nullptr;
+    const char* nestedField = nullptr;  ///< the record's member that holds them
+    const LevelDescription* nested = nullptr;
+    /// The nested level when the file's switch is on (files whose switch selects a layout).
+    const LevelDescription* nestedWhenSwitched = nullptr;
+    /// The nested records of a record of this level.
+    std::size_t (*nestedCount)(const void* record) = nullptr;
+    const void* (*nestedAt)(const void* record, std::size_t i) = nullptr;
+    /// Appends an empty nested record to a record of this level and returns it.
+    void* (*nestedAppend)(void* record) = nullptr;
+
+    /// The field of that name, or nullptr.
+    const FieldDescription* Field(const char* name) const;
+};
+
+/// A getter or query that answers from one field.
+struct LookupDescription {
+    enum class Kind {
+        FindOne,  ///< the first (or last) record whose field equals the key
+        Listing,  ///< the field's distinct values in file order, letter case ignored
+        Group,    ///< the valueField of every record whose field equals the key, in file order
+    };
+    const char* getter;  ///< its name, as a host calls it
+    Kind kind;
+    bool nested;  ///< among the nested records of one record, not the file's records
+    const char* field;
+    Compare compare = Compare::Exact;
+    Match match = Match::First;
+    const char* valueField = nullptr;  ///< Group: the field each member is
+};
+
+/// A field whose text names a record of another file (or of the same one).
+struct LinkDescription {
+    bool nested;  ///< the field is one of the nested records
+    const char* field;
+    const char* target;  ///< the short name of the file linked to
+    bool targetNested;   ///< the linked records are nested records of the target's records
+    const char* targetField;
+    Compare compare;
+    /// For a nested target: the field of the same record whose own link selects the target
+    /// record among whose nested records the key is looked up (else nullptr).
+    const char* within = nullptr;
+    /// The getter or query that follows the link.
+    const char* usedBy = nullptr;
+    /// What the host or the GIS conversion misses when the link finds nothing.
+    const char* effect = nullptr;
+};
+
+/// Everything about one definition file: what it is called, how it is read and how it is
+/// answered. The reader, the checker, the tool and the tests all work from these.
+struct CADXMLCFG_API FileDescription {
+    const char* name;       ///< short name ("layers")
+    const char* fileName;   ///< "CADLayerSet.xml"
+    const char* root;       ///< the document element
+    const char* className;  ///< "CLayerDef"
+    /// The file-wide switch, the document element's "IsAttr": none, the form of the keys
+    /// marked BySwitch, or the layout of the nested records.
+    enum class Switch { None, Form, Layout } switchKind = Switch::None;
+    const LevelDescription* record;
+    std::vector<LookupDescription> lookups;
+    std::vector<LinkDescription> links;
+
+    /// The lookup of that getter name, or nullptr.
+    const LookupDescription* Lookup(const char* getter) const;
+};
+
+/// The eleven files, in a fixed order: layers, entities, entity-attrs, layer-entities,
+/// subjects, commands, checks, logic, gis-layers, gis-attrs, cad-to-gis.
+CADXMLCFG_API const std::vector<const FileDescription*>& Descriptions();
+/// The description of that short name or file name (letter case ignored), or nullptr.
+CADXMLCFG_API const FileDescription* FindDescription(const char* name);
+
+}  // namespace cadxmlcfg

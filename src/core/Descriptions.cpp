@@ -1,0 +1,82 @@
+#include <cadxmlcfg/core/Description.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <cadxmlcfg/core/ReadListener.h>
+
+#include "core/Descriptions.h"
+
+namespace cadxmlcfg {
+
+namespace {
+
+bool EqualNoCase(const char* a, const char* b) { return CComString(a).CompareNoCase(b) == 0; }
+
+}  // namespace
+
+const std::vector<const FileDescription*>& Descriptions() {
+    static const std::vector<const FileDescription*> files{
+        &describe::Layers(),        &describe::Entities(), &describe::EntityAttrs(),
+        &describe::LayerEntities(), &describe::Subjects(), &describe::Commands(),
+        &describe::Checks(),        &describe::Logic(),    &describe::GisLayers(),
+        &describe::GisAttrs(),      &describe::CadToGis()};
+    return files;
+}
+
+const FileDescription* FindDescription(const char* name) {
+    if (!name) return nullptr;
+    for (const FileDescription* f : Descriptions())
+        if (EqualNoCase(f->name, name) || EqualNoCase(f->fileName, name)) return f;
+    return nullptr;
+}
+
+const FieldDescription* LevelDescription::Field(const char* name) const {
+    for (const FieldDescription& f : fields)
+        if (std::strcmp(f.name, name) == 0) return &f;
+    return nullptr;
+}
+
+const LookupDescription* FileDescription::Lookup(const char* getter) const {
+    for (const LookupDescription& l : lookups)
+        if (std::strcmp(l.getter, getter) == 0) return &l;
+    return nullptr;
+}
+
+std::string FieldValue::Spelled() const {
+    switch (conversion) {
+        case Conversion::Text:
+            return text ? text->str() : std::string();
+        case Conversion::Integer:
+        case Conversion::Flag:
+            return std::to_string(number);
+        case Conversion::Double: {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.17g", real);
+            return buffer;
+        }
+        case Conversion::BarList: {
+            std::string out;
+            if (list)
+                for (std::size_t i = 0; i < list->size(); ++i) {
+                    if (i) out += '|';
+                    out += (*list)[i].str();
+                }
+            return out;
+        }
+    }
+    return std::string();
+}
+
+ReadListener::~ReadListener() = default;
+void ReadListener::Root(const std::string&, bool, long) {}
+void ReadListener::Record(const LevelDescription&, std::size_t, bool, long) {}
+void ReadListener::Key(const LevelDescription&, const FieldDescription&, Form, const CComString&,
+                       long, long) {}
+void ReadListener::Missing(const LevelDescription&, const FieldDescription&, long) {}
+void ReadListener::Repeated(const LevelDescription&, const FieldDescription&, long, long) {}
+void ReadListener::Unnamed(const LevelDescription&, Form, const std::string&, long, long) {}
+void ReadListener::OtherForm(const LevelDescription&, const FieldDescription&, Form, long, long) {}
+void ReadListener::Refused(LoadFailure, const std::string&, long, long) {}
+
+}  // namespace cadxmlcfg
