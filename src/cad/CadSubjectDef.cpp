@@ -7,8 +7,9 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
     using namespace cadxmlcfg::core;
     using S = CCadSubjectDef::CadSubject;
     constexpr Form At = Form::Attribute;
-    static const LevelDescription member = Level("member", "CComString", {Itself("ID", At)});
-    static const LevelDescription subject = Level<&S::IDList>(
+    static const LevelDescription member =
+        Level<CComString>("member", "CComString", {Itself("ID", At)});
+    static const LevelDescription subject = Nesting<&S::IDList>(
         "subject", "CCadSubjectDef::CadSubject", {Text<&S::ID>("ID", At)}, "IDList", &member);
     static const FileDescription file{
         "subjects",

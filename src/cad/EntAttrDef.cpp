@@ -10,28 +10,28 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::EntityAttrs() {
     constexpr Form At = Form::Attribute;
     constexpr Form C = Form::ChildElement;
     // "IsAttr" false or absent: "ID" an attribute, the rest child elements.
-    static const LevelDescription elementLayout =
-        Level("attribute", "CEntAttrDef::AttrItem",
-              {Text<&A::ID>("ID", At), Text<&A::AttrEName>("AttrEName", C),
-               Text<&A::AttrName>("AttrName", C), Text<&A::AttrType>("AttrType", C),
-               Integer<&A::AttrLen>("AttrLen", C), Text<&A::DefaultValue>("DefaultValue", C),
-               Flag<&A::IsMust>("IsMust", C, "FALSE"), Flag<&A::IsOnly>("IsOnly", C, "FALSE"),
-               Flag<&A::IsNull>("IsNull", C, "true")});
+    static const LevelDescription elementLayout = Level<CEntAttrDef::AttrItem>(
+        "attribute", "CEntAttrDef::AttrItem",
+        {Text<&A::ID>("ID", At), Text<&A::AttrEName>("AttrEName", C),
+         Text<&A::AttrName>("AttrName", C), Text<&A::AttrType>("AttrType", C),
+         Integer<&A::AttrLen>("AttrLen", C), Text<&A::DefaultValue>("DefaultValue", C),
+         Flag<&A::IsMust>("IsMust", C, "FALSE"), Flag<&A::IsOnly>("IsOnly", C, "FALSE"),
+         Flag<&A::IsNull>("IsNull", C, "true")});
     // "IsAttr" true: every key an attribute, with names of their own; "FieldName" fills both
     // names and "IsRequire" both flags.
-    static const LevelDescription attributeLayout =
-        Level("attribute", "CEntAttrDef::AttrItem",
-              {Text<&A::ID>("ID", At, "", "FieldID"),
-               Text<&A::AttrEName>("AttrEName", At, "", "FieldName"),
-               Text<&A::AttrName>("AttrName", At, "", "FieldName"),
-               Text<&A::AttrType>("AttrType", At, "", "DataType"),
-               Integer<&A::AttrLen>("AttrLen", At), Text<&A::DefaultValue>("DefaultValue", At),
-               Flag<&A::IsMust>("IsMust", At, "FALSE", "IsRequire"),
-               Flag<&A::IsOnly>("IsOnly", At, "FALSE", "IsReadOnly"),
-               Flag<&A::IsNull>("IsNull", At, "true", "IsRequire")});
+    static const LevelDescription attributeLayout = Level<CEntAttrDef::AttrItem>(
+        "attribute", "CEntAttrDef::AttrItem",
+        {Text<&A::ID>("ID", At, "", "FieldID"),
+         Text<&A::AttrEName>("AttrEName", At, "", "FieldName"),
+         Text<&A::AttrName>("AttrName", At, "", "FieldName"),
+         Text<&A::AttrType>("AttrType", At, "", "DataType"), Integer<&A::AttrLen>("AttrLen", At),
+         Text<&A::DefaultValue>("DefaultValue", At),
+         Flag<&A::IsMust>("IsMust", At, "FALSE", "IsRequire"),
+         Flag<&A::IsOnly>("IsOnly", At, "FALSE", "IsReadOnly"),
+         Flag<&A::IsNull>("IsNull", At, "true", "IsRequire")});
     static const LevelDescription set =
-        Level<&S::AttrItems>("attribute set", "CEntAttrDef::AttrEnt", {Text<&S::ID>("ID", At)},
-                             "AttrItems", &elementLayout, nullptr, &attributeLayout);
+        Nesting<&S::AttrItems>("attribute set", "CEntAttrDef::AttrEnt", {Text<&S::ID>("ID", At)},
+                               "AttrItems", &elementLayout, nullptr, &attributeLayout);
     static const FileDescription file{
         "entity-attrs",
         "CADEntAttrSet.xml",

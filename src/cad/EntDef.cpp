@@ -8,15 +8,15 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
     using E = CEntDef::EntItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare X = Compare::Exact;
-    static const LevelDescription entity =
-        Level("entity", "CEntDef::EntItem",
-              {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C),
-               BarList<&E::EntType>("EntType", C), Text<&E::LayerID>("LayerID", C),
-               Integer<&E::ColorIndex>("ColorIndex", C), Flag<&E::IsClose>("IsClose", C),
-               Text<&E::LineType>("LineType", C), Integer<&E::LineWidth>("LineWidth", C),
-               Integer<&E::GlobeWidth>("GlobeWidth", C), Flag<&E::HasHatch>("HasHatch", C),
-               Text<&E::Thickness>("Thickness", C), Text<&E::AttributeFun>("AttributeFun", C),
-               Text<&E::AttributeID>("AttributeID", C), Text<&E::Ent>("Ent", C)});
+    static const LevelDescription entity = Level<CEntDef::EntItem>(
+        "entity", "CEntDef::EntItem",
+        {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C), BarList<&E::EntType>("EntType", C),
+         Text<&E::LayerID>("LayerID", C), Integer<&E::ColorIndex>("ColorIndex", C),
+         Flag<&E::IsClose>("IsClose", C), Text<&E::LineType>("LineType", C),
+         Integer<&E::LineWidth>("LineWidth", C), Integer<&E::GlobeWidth>("GlobeWidth", C),
+         Flag<&E::HasHatch>("HasHatch", C), Text<&E::Thickness>("Thickness", C),
+         Text<&E::AttributeFun>("AttributeFun", C), Text<&E::AttributeID>("AttributeID", C),
+         Text<&E::Ent>("Ent", C)});
     static const FileDescription file{
         "entities",
         "CADEntSet.xml",

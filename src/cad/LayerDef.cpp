@@ -9,12 +9,12 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
     constexpr Form S = Form::BySwitch;
     constexpr Form C = Form::ChildElement;
     constexpr Compare I = Compare::IgnoreCase;
-    static const LevelDescription layer =
-        Level("layer", "CLayerDef::LayerItem",
-              {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
-               Text<&L::GroupName>("GroupName", S), BarList<&L::EntType>("EntType", S),
-               Flag<&L::IsClose>("IsClose", C), Integer<&L::Color>("Color", S),
-               Text<&L::LineType>("LineType", S), Integer<&L::LineWidth>("LineWidth", S)});
+    static const LevelDescription layer = Level<CLayerDef::LayerItem>(
+        "layer", "CLayerDef::LayerItem",
+        {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
+         Text<&L::GroupName>("GroupName", S), BarList<&L::EntType>("EntType", S),
+         Flag<&L::IsClose>("IsClose", C), Integer<&L::Color>("Color", S),
+         Text<&L::LineType>("LineType", S), Integer<&L::LineWidth>("LineWidth", S)});
     static const FileDescription file{
         "layers",
         "CADLayerSet.xml",

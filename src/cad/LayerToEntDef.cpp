@@ -8,12 +8,12 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
     using L = CLayerToEntDef::LayerEntItem;
     using E = CLayerToEntDef::EntItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription entry =
-        Level("entity entry", "CLayerToEntDef::EntItem",
-              {Text<&E::EntId>("EntId", C), Integer<&E::SelectKey>("SelectKey", C)});
+    static const LevelDescription entry = Level<CLayerToEntDef::EntItem>(
+        "entity entry", "CLayerToEntDef::EntItem",
+        {Text<&E::EntId>("EntId", C), Integer<&E::SelectKey>("SelectKey", C)});
     static const LevelDescription layer =
-        Level<&L::EntItems>("layer", "CLayerToEntDef::LayerEntItem",
-                            {Text<&L::LayerID>("LayerID", Form::Attribute)}, "EntItems", &entry);
+        Nesting<&L::EntItems>("layer", "CLayerToEntDef::LayerEntItem",
+                              {Text<&L::LayerID>("LayerID", Form::Attribute)}, "EntItems", &entry);
     static const FileDescription file{
         "layer-entities",
         "CADLayerToEntSet.xml",

@@ -7,11 +7,11 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
     using namespace cadxmlcfg::core;
     using R = CEntLogicDef::LogicItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription rule =
-        Level("logic rule", "CEntLogicDef::LogicItem",
-              {Text<&R::ID>("ID", Form::Attribute), Text<&R::LogicType>("LogicType", C),
-               Text<&R::Element1>("Element1", C), Text<&R::Element2>("Element2", C),
-               Text<&R::Weightiness>("Weightiness", C), Text<&R::Message>("Message", C)});
+    static const LevelDescription rule = Level<CEntLogicDef::LogicItem>(
+        "logic rule", "CEntLogicDef::LogicItem",
+        {Text<&R::ID>("ID", Form::Attribute), Text<&R::LogicType>("LogicType", C),
+         Text<&R::Element1>("Element1", C), Text<&R::Element2>("Element2", C),
+         Text<&R::Weightiness>("Weightiness", C), Text<&R::Message>("Message", C)});
     static const FileDescription file{
         "logic",
         "CADLogicSet.xml",

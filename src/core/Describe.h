@@ -133,24 +133,27 @@ struct NestedAccess {
     }
 };
 
-/// A level with no nested records.
-inline LevelDescription Level(const char* noun, const char* type,
-                              std::vector<FieldDescription> fields) {
+/// A level of records of type Record, with no nested records.
+template <class Record>
+LevelDescription Level(const char* noun, const char* type, std::vector<FieldDescription> fields) {
     LevelDescription level;
     level.noun = noun;
     level.type = type;
     level.fields = std::move(fields);
+    level.create = []() -> void* { return new Record(); };
+    level.destroy = [](void* r) { delete static_cast<Record*>(r); };
     return level;
 }
 
 /// A level whose records hold nested records in Member: one per element child of the record
 /// element, or, with a container name, one per element child of its first child of that name.
 template <auto Member>
-LevelDescription Level(const char* noun, const char* type, std::vector<FieldDescription> fields,
-                       const char* nestedField, const LevelDescription* nested,
-                       const char* container = nullptr,
-                       const LevelDescription* nestedWhenSwitched = nullptr) {
-    LevelDescription level = Level(noun, type, std::move(fields));
+LevelDescription Nesting(const char* noun, const char* type, std::vector<FieldDescription> fields,
+                         const char* nestedField, const LevelDescription* nested,
+                         const char* container = nullptr,
+                         const LevelDescription* nestedWhenSwitched = nullptr) {
+    using Record = typename NestedAccess<Member>::Record;
+    LevelDescription level = Level<Record>(noun, type, std::move(fields));
     level.nesting =
         container ? LevelDescription::Nesting::Container : LevelDescription::Nesting::Children;
     level.container = container;

@@ -9,13 +9,13 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
     using P = CCADtoGISDef::AttrItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare X = Compare::Exact;
-    static const LevelDescription pair =
-        Level("attribute pair", "CCADtoGISDef::AttrItem",
-              {Text<&P::CADAttCode>("CADAttCode", C), Text<&P::CADAttName>("CADAttName", C),
-               Integer<&P::IsNatrueAttr>("IsNatrueAttr", C), Text<&P::GISAttCode>("GISAttCode", C),
-               Text<&P::GISAttName>("GISAttName", C)});
+    static const LevelDescription pair = Level<CCADtoGISDef::AttrItem>(
+        "attribute pair", "CCADtoGISDef::AttrItem",
+        {Text<&P::CADAttCode>("CADAttCode", C), Text<&P::CADAttName>("CADAttName", C),
+         Integer<&P::IsNatrueAttr>("IsNatrueAttr", C), Text<&P::GISAttCode>("GISAttCode", C),
+         Text<&P::GISAttName>("GISAttName", C)});
     // Pairs are read only inside the record's "Attributes" container.
-    static const LevelDescription mapping = Level<&M::Attributes>(
+    static const LevelDescription mapping = Nesting<&M::Attributes>(
         "mapping record", "CCADtoGISDef::CADToGISLayerItem",
         {Text<&M::CADEntityCode>("CADEntityCode", C), Text<&M::GISLayerCode>("GISLayerCode", C),
          Text<&M::GISLayerName>("GISLayerName", C), Integer<&M::HasAttribute>("HasAttribute", C)},

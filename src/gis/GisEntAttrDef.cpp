@@ -9,15 +9,15 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
     using A = CGisEntAttrDef::AttrItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare I = Compare::IgnoreCase;
-    static const LevelDescription field =
-        Level("GIS attribute", "CGisEntAttrDef::AttrItem",
-              {Text<&A::AttrCode>("AttrCode", C), Text<&A::AttrName>("AttrName", C),
-               Text<&A::AttrAlias>("AttrAlias", C), Text<&A::DataType>("DataType", C),
-               Flag<&A::IsNull>("IsNull", C), Text<&A::DefaultValue>("DefaultValue", C),
-               Text<&A::Domain>("Domain", C), Integer<&A::Length>("Length", C)});
+    static const LevelDescription field = Level<CGisEntAttrDef::AttrItem>(
+        "GIS attribute", "CGisEntAttrDef::AttrItem",
+        {Text<&A::AttrCode>("AttrCode", C), Text<&A::AttrName>("AttrName", C),
+         Text<&A::AttrAlias>("AttrAlias", C), Text<&A::DataType>("DataType", C),
+         Flag<&A::IsNull>("IsNull", C), Text<&A::DefaultValue>("DefaultValue", C),
+         Text<&A::Domain>("Domain", C), Integer<&A::Length>("Length", C)});
     static const LevelDescription set =
-        Level<&S::AttrItems>("GIS attribute set", "CGisEntAttrDef::AttrEnt",
-                             {Text<&S::ID>("ID", Form::Attribute)}, "AttrItems", &field);
+        Nesting<&S::AttrItems>("GIS attribute set", "CGisEntAttrDef::AttrEnt",
+                               {Text<&S::ID>("ID", Form::Attribute)}, "AttrItems", &field);
     static const FileDescription file{
         "gis-attrs",
         "GISAttDef.xml",

@@ -7,7 +7,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
     using namespace cadxmlcfg::core;
     using L = CGisLayerDef::LayerItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription layer = Level(
+    static const LevelDescription layer = Level<CGisLayerDef::LayerItem>(
         "GIS layer", "CGisLayerDef::LayerItem",
         {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C), Text<&L::LayerName>("LayerName", C),
          Text<&L::LayerAlias>("LayerAlias", C), Double<&L::MinX>("MinX", C),

@@ -76,6 +76,9 @@ struct CADXMLCFG_API LevelDescription {
     const void* (*nestedAt)(const void* record, std::size_t i) = nullptr;
     /// Appends an empty nested record to a record of this level and returns it.
     void* (*nestedAppend)(void* record) = nullptr;
+    /// A new record of this level, as a default-constructed record class; and its release.
+    void* (*create)() = nullptr;
+    void (*destroy)(void* record) = nullptr;
 
     /// The field of that name, or nullptr.
     const FieldDescription* Field(const char* name) const;
