@@ -6,7 +6,6 @@
 #include <cadxmlcfg/core/Held.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
-class CADXmlCfg;
 namespace cadxmlcfg {
 class Standard;
 }
@@ -56,7 +55,6 @@ class CADXMLCFG_API CEntDef {
     int getAllEntCode(_StringVectorImpl<CComString>& codes) const;
 
   private:
-    friend class CADXmlCfg;
     friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;

@@ -6,7 +6,6 @@
 #include <cadxmlcfg/core/Held.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
-class CADXmlCfg;
 namespace cadxmlcfg {
 class Standard;
 }
@@ -57,7 +56,6 @@ class CADXMLCFG_API CLayerDef {
     int getLayerByGroup(const CComString& group, _StringVectorImpl<CComString>& ids) const;
 
   private:
-    friend class CADXmlCfg;
     friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;

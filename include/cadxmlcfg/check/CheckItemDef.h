@@ -6,7 +6,6 @@
 #include <cadxmlcfg/core/Held.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
-class CADXmlCfg;
 namespace cadxmlcfg {
 class Standard;
 }
@@ -47,7 +46,6 @@ class CADXMLCFG_API CCheckItemDef {
     int getAllCheckType(_StringVectorImpl<CComString>& titles) const;
 
   private:
-    friend class CADXmlCfg;
     friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;

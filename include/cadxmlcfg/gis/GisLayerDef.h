@@ -7,7 +7,6 @@
 #include <cadxmlcfg/foundation/String.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
-class CADXmlCfg;
 namespace cadxmlcfg {
 class Standard;
 }
@@ -51,7 +50,6 @@ class CADXMLCFG_API CGisLayerDef {
     int getAllLayerID(_StringVectorImpl<CComString>& codes) const;
 
   private:
-    friend class CADXmlCfg;
     friend class cadxmlcfg::Standard;
     struct Data;
     cadxmlcfg::Held<Data> m_Data;
