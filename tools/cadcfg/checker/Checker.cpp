@@ -277,6 +277,11 @@ FileProbe ProbeFile(const std::string& path, const std::string& expectedRoot) {
     return detail::Probe(file, encoding, path, expectedRoot);
 }
 
+CheckReport RunChecks(cadxmlcfg::Standard&, const CheckOptions& options) {
+    // Until the checker reads through the standard, it reads options.cfgDir itself.
+    return RunChecks(options);
+}
+
 CheckReport RunChecks(const CheckOptions& options) {
     CheckReport report;
     std::vector<std::string> entries;

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace cadxmlcfg {
+class Standard;
+}
+
 namespace cadcfg {
 
 enum class Severity { Error, Warning, Note };
@@ -35,7 +39,10 @@ struct CheckReport {
     std::vector<Diagnostic> diagnostics;
 };
 
-/// Validates the drawing standard in options.cfgDir.
+/// Validates the drawing standard that standard reads; options.cfgDir names its directory in the
+/// findings.
+CheckReport RunChecks(cadxmlcfg::Standard& standard, const CheckOptions& options);
+/// Validates the drawing standard in options.cfgDir, read by a standard of its own.
 CheckReport RunChecks(const CheckOptions& options);
 
 /// `FILE:LINE[:COLUMN]: SEVERITY: MESSAGE [RULE]` lines, then a one-line summary.
