@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <cadxmlcfg/core/Description.h>
 
 #include "support/TempDir.h"
 
@@ -156,6 +159,8 @@ TEST(Status, TellsWhyEachFileDidNotLoad) {
               "<?xml version=\"1.0\"?>\n<CADLogicSet.Root>\n  <Logic ID=\"L1\">\n"
               "</CADLogicSet.Root>\n");
     dir.Write("CADCmdEntIDMap.xml", "<Wrong/>\n");
+    std::filesystem::remove(dir.File("CADtoGISDef.xml"));
+    std::filesystem::create_directory(dir.File("CADtoGISDef.xml"));
 
     const std::vector<std::string> args{"--cfg", dir.path(), "--format", "json", "status"};
     const Result r = Cadcfg(args);
@@ -169,12 +174,14 @@ TEST(Status, TellsWhyEachFileDidNotLoad) {
     EXPECT_EQ(by["commands"]["state"], "wrong-root");
     EXPECT_EQ(by["commands"]["foundRoot"], "Wrong");
     EXPECT_EQ(by["commands"]["expectedRoot"], "CmdMapInfo.Root");
+    EXPECT_EQ(by["cad-to-gis"]["state"], "unreadable");
     EXPECT_EQ(by["layers"]["state"], "loaded");
 
     const Result text = Cadcfg({"--cfg", dir.path(), "status"});
     EXPECT_NE(text.out.find("missing"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("not well-formed at line 4"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("<Wrong>, expected <CmdMapInfo.Root>"), std::string::npos);
+    EXPECT_NE(text.out.find("unreadable: "), std::string::npos) << text.out;
     EXPECT_NE(text.err.find("cadcfg check"), std::string::npos) << text.err;
 }
 
@@ -394,6 +401,137 @@ TEST(Directory, CfgOptionAndEnvironmentChooseWhereTheFilesAre) {
     const Result none = Cadcfg({"--cfg", dir.File("no-such-dir"), "status"});
     EXPECT_EQ(none.exit, 2);
     EXPECT_NE(none.err.find("no such directory"), std::string::npos) << none.err;
+}
+
+// A standard of one layer and one entity on it, told apart from another by its names.
+void WriteStandard(const TempDir& dir, const std::string& layer, const std::string& layerName) {
+    dir.Write("CADLayerSet.xml", "<CADLayerSet.Root IsAttr=\"true\"><Layer LayerID=\"" + layer +
+                                     "\" LayerName=\"" + layerName + "\"/></CADLayerSet.Root>");
+    dir.Write("CADEntSet.xml", "<CADEntSet.Root><Entity><Code>1</Code><LayerID>" + layer +
+                                   "</LayerID></Entity></CADEntSet.Root>");
+}
+
+TEST(Directory, EachStandardIsReadFromItsOwnDirectory) {
+    const TempDir a, b;
+    WriteStandard(a, "LA", "in-a");
+    WriteStandard(b, "LB", "in-b");
+    const std::map<std::string, std::string> envB{{"CADXMLCFG_DIR", b.path()}};
+    struct Case {
+        std::vector<std::string> cfg;
+        std::map<std::string, std::string> env;
+        std::string dir, layer, layerName;
+    };
+    const std::vector<Case> cases = {
+        {{"--cfg", a.path()}, {}, a.path(), "LA", "in-a"},
+        {{"--cfg", b.path() + "/"}, {}, b.path(), "LB", "in-b"},
+        {{}, envB, b.path(), "LB", "in-b"},                   // the library's own rule
+        {{"--cfg", a.path()}, envB, a.path(), "LA", "in-a"},  // --cfg wins over the variable
+    };
+    for (const Case& c : cases) {
+        const auto with = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), c.cfg.begin(), c.cfg.end());
+            return args;
+        };
+        SCOPED_TRACE(Describe(c.cfg) + (c.env.empty() ? "" : " with CADXMLCFG_DIR"));
+        EXPECT_EQ(Cadcfg(with({"list", "layers"}), c.env).out, c.layer + "\n");
+        // The queries answer from the same standard, across its two files.
+        const Result query = Cadcfg(with({"query", "getEntityLayerByCode", "1"}), c.env);
+        EXPECT_EQ(query.out, "result: 1\nlayerName: " + c.layerName + "\n") << query.err;
+        EXPECT_EQ(Cadcfg(with({"show", "layers", c.layer}), c.env).exit, 0);
+
+        const std::vector<std::string> status = with({"--format", "json", "status"});
+        const ordered_json rows = Parse(Cadcfg(status, c.env), status);
+        ASSERT_EQ(rows.size(), kDefinitions.size());
+        for (const auto& row : rows) {
+            EXPECT_EQ(row["path"], c.dir + "/" + row["file"].get<std::string>());
+            const bool written = row["definition"] == "layers" || row["definition"] == "entities";
+            EXPECT_EQ(row["state"], written ? "loaded" : "missing") << row.dump();
+            EXPECT_EQ(row["records"], written ? 1 : 0) << row.dump();
+        }
+    }
+}
+
+// The JSON type of a field's value in dump, by its conversion.
+bool HasTypeOf(const ordered_json& value, cadxmlcfg::Conversion conversion) {
+    using cadxmlcfg::Conversion;
+    switch (conversion) {
+        case Conversion::Text:
+            return value.is_string();
+        case Conversion::Integer:
+        case Conversion::Flag:
+            return value.is_number_integer();
+        case Conversion::Double:
+            return value.is_number_float();
+        case Conversion::BarList:
+            return value.is_array() && std::all_of(value.begin(), value.end(),
+                                                   [](const auto& v) { return v.is_string(); });
+    }
+    return false;
+}
+
+// The keys of a record of level in dump: its fields in description order, then its nested
+// records.
+std::vector<std::string> KeysOf(const cadxmlcfg::LevelDescription& level) {
+    std::vector<std::string> keys;
+    for (const cadxmlcfg::FieldDescription& f : level.fields) keys.push_back(f.name);
+    if (level.nesting != cadxmlcfg::LevelDescription::Nesting::None)
+        keys.push_back(level.nestedField);
+    return keys;
+}
+
+// Checks a dumped record against its level, and its nested records against the layout whose
+// keys they have; counts the nested records seen.
+void ExpectAsDescribed(const cadxmlcfg::LevelDescription& level, const ordered_json& record,
+                       std::size_t& nestedSeen) {
+    if (std::strcmp(level.type, "CComString") == 0) {  // a record that is a text
+        EXPECT_TRUE(record.is_string()) << record.dump();
+        return;
+    }
+    ASSERT_TRUE(record.is_object()) << record.dump();
+    std::vector<std::string> keys;
+    for (const auto& item : record.items()) keys.push_back(item.key());
+    ASSERT_EQ(keys, KeysOf(level)) << level.type;
+    for (const cadxmlcfg::FieldDescription& f : level.fields)
+        EXPECT_TRUE(HasTypeOf(record[f.name], f.conversion))
+            << level.type << "::" << f.name << " = " << record[f.name].dump();
+    if (level.nesting == cadxmlcfg::LevelDescription::Nesting::None) return;
+    const ordered_json& nested = record[level.nestedField];
+    ASSERT_TRUE(nested.is_array()) << level.type;
+    for (const auto& item : nested) {
+        ++nestedSeen;
+        const cadxmlcfg::LevelDescription* layout = level.nested;
+        if (level.nestedWhenSwitched && item.is_object()) {
+            std::vector<std::string> itemKeys;
+            for (const auto& k : item.items()) itemKeys.push_back(k.key());
+            if (itemKeys != KeysOf(*layout)) layout = level.nestedWhenSwitched;
+        }
+        ExpectAsDescribed(*layout, item, nestedSeen);
+    }
+}
+
+TEST(Dump, EveryFieldOfEveryDescriptionIsInTheRecords) {
+    // The sample, and the sample with the other layouts of examples/variants.
+    const TempDir variants;
+    CopySample(variants);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(SourceDir() + "/examples/variants"))
+        std::filesystem::copy_file(entry.path(), variants.File(entry.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
+    for (const std::vector<std::string>& cfg :
+         {std::vector<std::string>{}, std::vector<std::string>{"--cfg", variants.path()}}) {
+        for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
+            std::vector<std::string> args = cfg;
+            args.insert(args.end(), {"--format", "json", "dump", file->name});
+            SCOPED_TRACE(Describe(args));
+            const ordered_json records = Parse(Cadcfg(args), args);
+            ASSERT_TRUE(records.is_array() && !records.empty());
+            std::size_t nestedSeen = 0;
+            for (const auto& record : records) ExpectAsDescribed(*file->record, record, nestedSeen);
+            if (file->record->nesting != cadxmlcfg::LevelDescription::Nesting::None) {
+                EXPECT_GT(nestedSeen, 0u) << "no nested records to check";
+            }
+        }
+    }
 }
 
 struct UsageCase {

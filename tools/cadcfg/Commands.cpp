@@ -2,19 +2,28 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include <cadxmlcfg/facade/CfgLocation.h>
+#include <cadxmlcfg/facade/Standard.h>
 
 #include "Definitions.h"
 #include "Queries.h"
+#include "Records.h"
 #include "Text.h"
 #include "checker/Checker.h"
-#include "checker/Probe.h"
 
 namespace cadcfg {
 
 namespace {
+
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::LevelDescription;
+using cadxmlcfg::LoadFailure;
+using cadxmlcfg::LookupDescription;
+using cadxmlcfg::Standard;
 
 void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
@@ -23,88 +32,171 @@ void OutJson(const Json& value) { Out(Serialize(value) + "\n"); }
 
 std::string Quoted(const std::string& text) { return Serialize(Json(text), -1); }
 
-std::string PathOf(const Definition& d) { return cadxmlcfg::CfgFilePath(d.fileName).str(); }
+std::string PathOf(const Context& context, const FileDescription& file) {
+    return context.standard->PathOf(file).str();
+}
 
-const Definition* Resolve(const Context& context, const std::string& name, int& exit) {
-    const Definition* d = FindDefinition(name);
-    if (!d)
+const FileDescription* Resolve(const Context& context, const std::string& name, int& exit) {
+    const FileDescription* file = FindDefinition(name);
+    if (!file)
         exit = Fail(context, kUsage,
                     "unknown definition " + Quoted(name) + ". Name one of: " + DefinitionNames() +
                         " (short name, class name or file name; letter case ignored).");
-    return d;
+    return file;
 }
 
-// Why a file did not load, in words, from what the reader makes of it.
-std::string ProbeText(const FileProbe& p) {
-    switch (p.state) {
-        case FileProbe::State::Loaded:
-            return "loaded";
-        case FileProbe::State::Missing:
-            return "missing";
-        case FileProbe::State::Unreadable:
-            return "unreadable" + (p.reason.empty() ? "" : ": " + p.reason);
-        case FileProbe::State::NotWellFormed:
-            return "not well-formed at line " + std::to_string(p.line) +
-                   (p.column > 0 ? ", column " + std::to_string(p.column) : std::string()) +
-                   (p.reason.empty() ? "" : ": " + p.reason);
-        case FileProbe::State::WrongRoot:
-            return "wrong document element <" + p.foundRoot + ">, expected <" + p.expectedRoot +
-                   ">";
+// What a load of a definition file came to: a token for JSON, the words for people, what to do
+// about it, and the details JSON gives (line, column, reason, the document elements).
+struct FileState {
+    std::string token, text, remedy;
+    Json details = Json::object();
+};
+
+// The element the reader's message names first: the one it found ("... <x>, not <y>").
+std::string FoundRoot(const std::string& message) {
+    const std::size_t open = message.find('<');
+    const std::size_t close = open == std::string::npos ? open : message.find('>', open);
+    return close == std::string::npos ? std::string() : message.substr(open + 1, close - open - 1);
+}
+
+// Whether a file that could not be opened is not there at all, rather than there but refused.
+bool NoSuchFile(const std::string& message) {
+    return message.empty() || message == std::strerror(ENOENT) || message == std::strerror(ENOTDIR);
+}
+
+// Where the first of the parser's messages about a file that is not well-formed points. The
+// load's own line and column are where the parser stopped, which can be past the mistake (the
+// line after a missing end tag), so only this case reads the file a second time.
+// TODO: drop once the library's load state carries the place of its first message.
+void FirstErrorPlace(const std::string& path, long& line, long& column) {
+    std::vector<CXMLReadError> errors;
+    if (CXMLUtil::LoadXMLDoc(CComString(path), CComString(), &errors) || errors.empty()) return;
+    if (errors.front().line <= 0) return;
+    line = errors.front().line;
+    column = errors.front().column;
+}
+
+// A message on one line: libxml2's may hold line breaks (the bytes it could not decode follow).
+std::string OneLine(const std::string& message) {
+    std::string line;
+    for (const char c : message) {
+        const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (!blank)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
     }
-    return "not loaded";
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
 }
 
-const char* ProbeToken(FileProbe::State state) {
-    switch (state) {
-        case FileProbe::State::Loaded:
-            return "loaded";
-        case FileProbe::State::Missing:
-            return "missing";
-        case FileProbe::State::Unreadable:
-            return "unreadable";
-        case FileProbe::State::NotWellFormed:
-            return "not-well-formed";
-        case FileProbe::State::WrongRoot:
-            return "wrong-root";
+FileState StateOf(const FileDescription& file, const Standard::LoadState& load) {
+    FileState state;
+    const std::string reason = OneLine(load.message);
+    if (load.loaded) {
+        state.token = state.text = "loaded";
+        return state;
     }
-    return "not-loaded";
-}
-
-std::string Remedy(const FileProbe& p) {
-    switch (p.state) {
-        case FileProbe::State::Missing:
-            return "Put the file there, or give the directory that holds it with --cfg DIR.";
-        case FileProbe::State::Unreadable:
-            return "Make it a regular file that this user may read.";
-        case FileProbe::State::NotWellFormed:
-            return "Correct the XML at that place.";
-        case FileProbe::State::WrongRoot:
-            return "Rename the document element to <" + p.expectedRoot + ">.";
-        case FileProbe::State::Loaded:
+    switch (load.failure) {
+        case LoadFailure::Missing:
+            if (NoSuchFile(reason)) {
+                state.token = state.text = "missing";
+                state.remedy =
+                    "Put the file there, or give the directory that holds it with --cfg DIR.";
+                break;
+            }
+            [[fallthrough]];
+        case LoadFailure::NotRegularFile:
+        case LoadFailure::Unreadable:
+            state.token = "unreadable";
+            state.text = "unreadable" + (reason.empty() ? "" : ": " + reason);
+            state.remedy = "Make it a regular file that this user may read.";
             break;
+        case LoadFailure::NotWellFormed:
+        case LoadFailure::OverLimit: {
+            long line = load.line, column = load.column;
+            if (load.failure == LoadFailure::NotWellFormed)
+                FirstErrorPlace(load.path.str(), line, column);
+            state.token = "not-well-formed";
+            state.text = "not well-formed at line " + std::to_string(line) +
+                         (column > 0 ? ", column " + std::to_string(column) : "") +
+                         (reason.empty() ? "" : ": " + reason);
+            state.remedy = "Correct the XML at that place.";
+            state.details["line"] = line;
+            state.details["column"] = column;
+            break;
+        }
+        case LoadFailure::WrongRoot: {
+            const std::string found = FoundRoot(reason);
+            state.token = "wrong-root";
+            state.text = "wrong document element" + (found.empty() ? "" : " <" + found + ">") +
+                         ", expected <" + file.root + ">";
+            state.remedy = std::string("Rename the document element to <") + file.root + ">.";
+            state.details["foundRoot"] = found;
+            state.details["expectedRoot"] = file.root;
+            return state;
+        }
+        case LoadFailure::None:
+            state.token = "not-loaded";
+            state.text = "not loaded";
+            return state;
     }
-    return "";
+    if (!reason.empty()) state.details["reason"] = reason;
+    return state;
 }
 
-int NotLoaded(const Context& context, const Definition& d) {
-    const FileProbe probe = ProbeFile(PathOf(d), d.root);
-    std::string why = probe.state == FileProbe::State::Loaded ? "not loaded" : ProbeText(probe);
+// A definition loaded by the command (its file read at most once), and the level its nested
+// records were read as: the file's switch may choose the layout.
+struct Opened {
+    Standard::LoadState state;
+    const LevelDescription* nested = nullptr;
+};
+
+Opened Open(const Context& context, const FileDescription& file) {
+    struct Layout : cadxmlcfg::ReadListener {
+        bool switched = false;
+        void Root(const std::string&, bool switchOn, long) override { switched = switchOn; }
+    } layout;
+    Opened opened;
+    opened.state = context.standard->Load(file, &layout);
+    const LevelDescription& record = *file.record;
+    opened.nested = record.nested ? record.nested : record.nestedWhenSwitched;
+    if (layout.switched && file.switchKind == FileDescription::Switch::Layout &&
+        record.nestedWhenSwitched)
+        opened.nested = record.nestedWhenSwitched;
+    return opened;
+}
+
+int NotLoaded(const Context& context, const FileDescription& file,
+              const Standard::LoadState& load) {
+    const FileState state = StateOf(file, load);
+    const std::string path = PathOf(context, file);
     return Fail(context, kNotFound,
-                std::string(d.fileName) + " did not load from " + PathOf(d) + ": " + why + ". " +
-                    Remedy(probe) + " (`cadcfg status` shows every file.)");
+                std::string(file.fileName) + " did not load from " + path + ": " + state.text +
+                    ". " + state.remedy + " (`cadcfg status` shows every file.)");
+}
+
+std::vector<std::string> Listed(const Context& context, const FileDescription& file) {
+    std::vector<std::string> out;
+    const LookupDescription* listing = ListingOf(file);
+    _StringVectorImpl<CComString> ids;
+    if (listing && context.standard->List(file, *listing, CComString(), ids))
+        for (const CComString& id : ids) out.push_back(id.str());
+    return out;
 }
 
 // What to suggest when a key finds nothing: the identifier it differs from only in letter case
 // or in blanks at its ends, which a lookup that counts them does not match.
-std::string NearMiss(const Definition& d, const std::string& key,
+std::string NearMiss(const LookupDescription& lookup, const std::string& key,
                      const std::vector<std::string>& ids) {
     const auto trim = [](const std::string& s) {
         const auto b = s.find_first_not_of(" \t\r\n");
         if (b == std::string::npos) return std::string();
         return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
     };
+    const bool ignoresCase = lookup.compare == cadxmlcfg::Compare::IgnoreCase;
     for (const std::string& id : ids) {
-        if (!d.keyIgnoresCase && ::strcasecmp(id.c_str(), key.c_str()) == 0)
+        if (!ignoresCase && ::strcasecmp(id.c_str(), key.c_str()) == 0)
             return " Did you mean " + Quoted(id) + "?";
         if (id != key && trim(id) == trim(key) && !trim(key).empty())
             return " Did you mean " + Quoted(id) + "? Blanks at either end count.";
@@ -122,41 +214,25 @@ int Fail(const Context& context, int code, const std::string& message) {
 
 int StatusCommand(const Context& context) {
     struct Row {
-        const Definition* d;
+        const FileDescription* file;
         std::string path, state;
         std::size_t records = 0;
         Json json;
     };
     std::vector<Row> rows;
     int failed = 0;
-    for (const Definition& d : Definitions()) {
-        Row row{&d, PathOf(d), "", 0, Json()};
-        const bool loaded = d.load();
-        row.records = loaded ? d.count() : 0;
-        const FileProbe probe = ProbeFile(row.path, d.root);
-        row.json = Json::object({{"definition", d.name},
-                                 {"class", d.className},
-                                 {"file", d.fileName},
-                                 {"path", row.path}});
-        if (loaded) {
-            // What the library loaded is the answer; the probe only explains a failure.
-            row.state = "loaded";
-            row.json["state"] = "loaded";
-        } else {
-            ++failed;
-            row.state = probe.state == FileProbe::State::Loaded ? "not loaded" : ProbeText(probe);
-            row.json["state"] =
-                probe.state == FileProbe::State::Loaded ? "not-loaded" : ProbeToken(probe.state);
-            if (probe.state == FileProbe::State::NotWellFormed) {
-                row.json["line"] = probe.line;
-                row.json["column"] = probe.column;
-            }
-            if (!probe.reason.empty()) row.json["reason"] = probe.reason;
-            if (probe.state == FileProbe::State::WrongRoot) {
-                row.json["foundRoot"] = probe.foundRoot;
-                row.json["expectedRoot"] = probe.expectedRoot;
-            }
-        }
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        const Standard::LoadState load = context.standard->Load(*file);
+        const FileState state = StateOf(*file, load);
+        Row row{file, PathOf(context, *file), state.text, 0, Json()};
+        row.records = load.loaded ? context.standard->RecordCount(*file) : 0;
+        row.json = Json::object({{"definition", file->name},
+                                 {"class", file->className},
+                                 {"file", file->fileName},
+                                 {"path", row.path},
+                                 {"state", state.token}});
+        for (const auto& [key, value] : state.details.items()) row.json[key] = value;
+        if (!load.loaded) ++failed;
         row.json["records"] = row.records;
         rows.push_back(std::move(row));
     }
@@ -164,7 +240,7 @@ int StatusCommand(const Context& context) {
     if (context.format == Format::Text) {
         std::size_t fileWidth = 0, pathWidth = 0;
         for (const Row& r : rows) {
-            fileWidth = std::max(fileWidth, std::string(r.d->fileName).size());
+            fileWidth = std::max(fileWidth, std::string(r.file->fileName).size());
             pathWidth = std::max(pathWidth, r.path.size());
         }
         const auto pad = [](std::string s, std::size_t width) {
@@ -172,7 +248,7 @@ int StatusCommand(const Context& context) {
             return s;
         };
         for (const Row& r : rows)
-            Out(pad(r.d->fileName, fileWidth) + "  " + pad(r.path, pathWidth) + "  " + r.state +
+            Out(pad(r.file->fileName, fileWidth) + "  " + pad(r.path, pathWidth) + "  " + r.state +
                 " (" + std::to_string(r.records) + (r.records == 1 ? " record)\n" : " records)\n"));
     } else {
         Json all = Json::array();
@@ -189,43 +265,55 @@ int StatusCommand(const Context& context) {
 
 int ListCommand(const Context& context, const std::string& name) {
     int exit = kOk;
-    const Definition* d = Resolve(context, name, exit);
-    if (!d) return exit;
-    const auto ids = d->list();
-    if (!ids) return NotLoaded(context, *d);
+    const FileDescription* file = Resolve(context, name, exit);
+    if (!file) return exit;
+    const Opened opened = Open(context, *file);
+    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
+    const std::vector<std::string> ids = Listed(context, *file);
     if (context.format == Format::Text) {
-        for (const std::string& id : *ids) Out(id + "\n");
+        for (const std::string& id : ids) Out(id + "\n");
     } else {
-        OutJson(Json(*ids));
+        OutJson(Json(ids));
     }
     return kOk;
 }
 
 int ShowCommand(const Context& context, const std::string& name, const std::string& key) {
     int exit = kOk;
-    const Definition* d = Resolve(context, name, exit);
-    if (!d) return exit;
-    if (!d->load()) return NotLoaded(context, *d);
-    const auto record = d->find(key);
+    const FileDescription* file = Resolve(context, name, exit);
+    if (!file) return exit;
+    const LookupDescription* lookup = FindOneOf(*file);
+    if (!lookup)
+        return Fail(context, kUsage, std::string(file->name) + " has no lookup by key to show.");
+    const Opened opened = Open(context, *file);
+    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
+    const void* record = context.standard->Find(*file, *lookup, CComString(key));
     if (!record) {
-        const std::string compare = d->keyIgnoresCase ? "ignores" : "counts";
-        Err("cadcfg: no record of " + std::string(d->name) + " has the key " + Quoted(key) + " (" +
-            d->findOne + " " + compare + " letter case)." +
-            NearMiss(*d, key, d->list().value_or(std::vector<std::string>{})) + " `cadcfg list " +
-            d->name + "` shows the keys.\n");
+        const std::string compare =
+            lookup->compare == cadxmlcfg::Compare::IgnoreCase ? "ignores" : "counts";
+        Err("cadcfg: no record of " + std::string(file->name) + " has the key " + Quoted(key) +
+            " (" + lookup->getter + " " + compare + " letter case)." +
+            NearMiss(*lookup, key, Listed(context, *file)) + " `cadcfg list " + file->name +
+            "` shows the keys.\n");
         if (context.format != Format::Text) OutJson(Json(nullptr));
         return kNotFound;
     }
-    Out(context.format == Format::Text ? ToText(*record) : Serialize(*record) + "\n");
+    const Json json = RecordJson(*file->record, record, opened.nested);
+    Out(context.format == Format::Text ? ToText(json) : Serialize(json) + "\n");
     return kOk;
 }
 
 int DumpCommand(const Context& context, const std::string& name) {
     int exit = kOk;
-    const Definition* d = Resolve(context, name, exit);
-    if (!d) return exit;
-    if (!d->load()) return NotLoaded(context, *d);
-    const Json records = d->records();
+    const FileDescription* file = Resolve(context, name, exit);
+    if (!file) return exit;
+    const Opened opened = Open(context, *file);
+    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
+    Json records = Json::array();
+    const std::size_t count = context.standard->RecordCount(*file);
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(
+            RecordJson(*file->record, context.standard->RecordAt(*file, i), opened.nested));
     Out(context.format == Format::Text ? ToText(records) : Serialize(records) + "\n");
     return kOk;
 }
@@ -237,7 +325,7 @@ int QueryCommand(const Context& context, const std::string& name,
         std::string names;
         for (const Query& each : Queries()) names += (names.empty() ? "" : ", ") + each.name;
         return Fail(context, kUsage,
-                    "unknown query " + Quoted(name) + ". The queries of CADXmlCfg are: " + names +
+                    "unknown query " + Quoted(name) + ". The queries are: " + names +
                         ". `cadcfg query --help` shows the arguments of each.");
     }
     if (args.size() != q->inputs) {
@@ -247,7 +335,7 @@ int QueryCommand(const Context& context, const std::string& name,
                         std::to_string(args.size()) + " given. Usage: cadcfg query " +
                         QueryUsage(*q) + " (quote an argument that holds blanks).");
     }
-    const QueryAnswer answer = q->Run(args);
+    const QueryAnswer answer = q->Run(*context.standard, args);
     if (context.format == Format::Text) {
         Out("result: " + std::to_string(answer.result) + "\n" + ToText(answer.out));
     } else {
@@ -298,9 +386,10 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
     if (!context.cfgDir.empty()) {
         options.cfgDir = context.cfgDir;
     } else {
-        // The directory the library reads from: the path of any file name, without the name.
-        const std::string probe = cadxmlcfg::CfgFilePath("x").str();
-        options.cfgDir = probe.substr(0, probe.size() - 2);
+        // The directory the standard reads from: the path of a file, without the file's name.
+        const FileDescription& first = *cadxmlcfg::Descriptions().front();
+        const std::string path = PathOf(context, first);
+        options.cfgDir = path.substr(0, path.size() - std::strlen(first.fileName) - 1);
     }
     const CheckReport report = RunChecks(options);
     switch (context.format) {
@@ -323,31 +412,41 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
     return kOk;
 }
 
+std::string DefinitionsFooter() {
+    return "Definitions are named by short name (" + ShortNames() +
+           "), class name or file name. `cadcfg COMMAND --help` describes each command.";
+}
+
 std::string DefinitionHelp() {
     std::string text =
         "DEF names one of the eleven definitions by short name, class name or "
         "file name, letter case ignored:\n";
-    for (const Definition& d : Definitions()) {
-        std::string line = "  " + std::string(d.name);
-        line.resize(18, ' ');
-        text += line + d.className + ", " + d.fileName + " (listing: " + d.listing + ")\n";
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        std::string line = "  " + std::string(file->name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 18), ' ');
+        const LookupDescription* listing = ListingOf(*file);
+        text += line + file->className + ", " + file->fileName +
+                (listing ? std::string(" (listing: ") + listing->getter + ")\n" : "\n");
     }
     return text;
 }
 
 std::string KeyHelp() {
     std::string text = "KEY is what the definition's find-one getter takes:\n";
-    for (const Definition& d : Definitions()) {
-        std::string line = "  " + std::string(d.name) + " " + d.keyName;
-        line.resize(34, ' ');
-        text += line + d.findOne +
-                (d.keyIgnoresCase ? ", letter case ignored\n" : ", letter case counting\n");
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        const LookupDescription* lookup = FindOneOf(*file);
+        if (!lookup) continue;
+        std::string line = "  " + std::string(file->name) + " " + Placeholder(lookup->field);
+        line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
+        text += line + lookup->getter +
+                (lookup->compare == cadxmlcfg::Compare::IgnoreCase ? ", letter case ignored\n"
+                                                                   : ", letter case counting\n");
     }
     return text;
 }
 
 std::string QueryHelp() {
-    std::string text = "The queries of CADXmlCfg, with their arguments and out-parameters:\n";
+    std::string text = "The queries, with their arguments and out-parameters:\n";
     for (const Query& q : Queries()) {
         std::string line = "  " + QueryUsage(q);
         line.resize(std::max<std::size_t>(line.size() + 1, 48), ' ');

@@ -4,15 +4,21 @@
 #include <string>
 #include <vector>
 
+namespace cadxmlcfg {
+class Standard;
+}
+
 namespace cadcfg {
 
 enum class Format { Text, Json, Sarif };
 
-/// What every command is given: the output format and the directory named by --cfg (empty when
-/// the library's own rule finds the files).
+/// What every command is given: the output format, the directory named by --cfg (empty when
+/// the library's own rule finds the files) and the standard that the commands read, that of the
+/// directory or the process-wide one.
 struct Context {
     Format format = Format::Text;
     std::string cfgDir;
+    cadxmlcfg::Standard* standard = nullptr;
 };
 
 /// Exit codes: 0 answered, 1 nothing found / not loaded / errors found, 2 usage error or the
@@ -32,6 +38,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
 int Fail(const Context& context, int code, const std::string& message);
 
 /// The help texts that list what a definition or query name may be.
+std::string DefinitionsFooter();
 std::string DefinitionHelp();
 std::string KeyHelp();
 std::string QueryHelp();

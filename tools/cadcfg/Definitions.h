@@ -1,44 +1,27 @@
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "Records.h"
+#include <cadxmlcfg/core/Description.h>
 
 namespace cadcfg {
 
-/// One of the eleven definition files as the tool sees it: its names, where the library
-/// reads it from, and its getters reached through the facade's accessor (which loads it).
-struct Definition {
-    const char* name;       ///< short name: "layers"
-    const char* className;  ///< "CLayerDef"
-    const char* fileName;   ///< "CADLayerSet.xml"
-    const char* root;       ///< the document element the reader expects
-    const char* listing;    ///< the getter that lists the identifiers
-    const char* findOne;    ///< the getter that finds one record by key
-    const char* keyName;    ///< what the key of findOne is, for usage texts
-    bool keyIgnoresCase;    ///< how findOne compares its key
-
-    /// Loads through the accessor; true when the definition is loaded.
-    bool (*load)();
-    /// The listing getter's identifiers; nullopt when the definition is not loaded.
-    std::optional<std::vector<std::string>> (*list)();
-    /// The record the find-one getter answers with; nullopt when none (or not loaded).
-    std::optional<Json> (*find)(const std::string& key);
-    /// Every record in file order, as an array of objects.
-    Json (*records)();
-    std::size_t (*count)();
-};
-
-/// The eleven: the CAD files, the check files, the GIS files.
-const std::vector<Definition>& Definitions();
-
-/// The definition named by short name, class name or file name, letter case ignored.
-const Definition* FindDefinition(const std::string& name);
+/// The description named by short name, class name or file name, letter case ignored.
+const cadxmlcfg::FileDescription* FindDefinition(const std::string& name);
 
 /// "layers (CLayerDef, CADLayerSet.xml), entities (...), ...": the names a user may give.
 std::string DefinitionNames();
+/// "layers, entities, ...": the short names alone.
+std::string ShortNames();
+
+/// The lookup `list` answers with: the file's first listing (nullptr when it has none).
+const cadxmlcfg::LookupDescription* ListingOf(const cadxmlcfg::FileDescription& file);
+/// The lookup `show` answers with: the first find-one among the file's records, on the field
+/// the listing lists when one does (nullptr when the file has none).
+const cadxmlcfg::LookupDescription* FindOneOf(const cadxmlcfg::FileDescription& file);
+
+/// A name as a placeholder in a usage text: "LayerID" and "layerId" give "LAYER-ID",
+/// "CADEntityCode" gives "CAD-ENTITY-CODE".
+std::string Placeholder(const std::string& name);
 
 }  // namespace cadcfg

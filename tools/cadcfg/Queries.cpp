@@ -11,6 +11,8 @@ namespace cadcfg {
 
 namespace {
 
+using cadxmlcfg::Standard;
+
 // A parameter taken by value is a key given on the command line; one taken by reference is an
 // out-parameter that starts default-constructed and is printed afterwards.
 template <class T>
@@ -34,9 +36,44 @@ void ForEachSlot(Slots& slots, std::index_sequence<I...>, Visit&& visit) {
     (visit(std::get<I>(slots), std::integral_constant<std::size_t, I>()), ...);
 }
 
+// The record classes that queries hand out, by the name their descriptions give them, so that a
+// record reads as its level describes it.
+template <class T>
+struct RecordClass;
+#define CADCFG_RECORD_CLASS(T)                  \
+    template <>                                 \
+    struct RecordClass<T> {                     \
+        static constexpr const char* name = #T; \
+    }
+CADCFG_RECORD_CLASS(CLayerDef::LayerItem);
+CADCFG_RECORD_CLASS(CEntAttrDef::AttrItem);
+CADCFG_RECORD_CLASS(CGisLayerDef::LayerItem);
+CADCFG_RECORD_CLASS(CGisEntAttrDef::AttrItem);
+CADCFG_RECORD_CLASS(CCADtoGISDef::AttrItem);
+#undef CADCFG_RECORD_CLASS
+
+// An out-parameter as JSON: texts as strings, lists as arrays, records by their description.
+Json OutJson(const CString& text) { return text.str(); }
+Json OutJson(const CStringArray& texts) {
+    Json array = Json::array();
+    for (int i = 0; i < texts.GetSize(); ++i) array.push_back(texts[i].str());
+    return array;
+}
+template <class Record>
+Json OutJson(const Record& record) {
+    const cadxmlcfg::LevelDescription* level = LevelOfClass(RecordClass<Record>::name);
+    return level ? RecordJson(*level, &record) : Json();
+}
+template <class T, class Alloc>
+Json OutJson(const std::vector<T, Alloc>& items) {
+    Json array = Json::array();
+    for (const T& item : items) array.push_back(OutJson(item));
+    return array;
+}
+
 template <class... Args>
-QueryAnswer Run(int (*query)(Args...), const std::vector<std::string>& args,
-                const std::vector<std::string>& names) {
+QueryAnswer Run(int (Standard::*query)(Args...), Standard& standard,
+                const std::vector<std::string>& args, const std::vector<std::string>& names) {
     std::tuple<typename Param<Args>::Slot...> slots;
     const auto indices = std::index_sequence_for<Args...>();
     std::size_t next = 0;
@@ -45,28 +82,29 @@ QueryAnswer Run(int (*query)(Args...), const std::vector<std::string>& args,
         if constexpr (Param<Arg>::input) slot = CString(args.at(next++));
     });
     QueryAnswer answer;
-    answer.result = std::apply(query, slots);
+    answer.result = std::apply([&](auto&... each) { return (standard.*query)(each...); }, slots);
     if (answer.result != 1) return answer;
     ForEachSlot(slots, indices, [&](auto& slot, auto index) {
         constexpr std::size_t i = decltype(index)::value;
         using Arg = std::tuple_element_t<i, std::tuple<Args...>>;
-        if constexpr (!Param<Arg>::input) answer.out[names[i]] = ToJson(slot);
+        if constexpr (!Param<Arg>::input) answer.out[names[i]] = OutJson(slot);
     });
     return answer;
 }
 
 template <class... Args>
-constexpr std::size_t Arity(int (*)(Args...)) {
+constexpr std::size_t Arity(int (Standard::*)(Args...)) {
     return sizeof...(Args);
 }
 template <class... Args>
-constexpr std::size_t Inputs(int (*)(Args...)) {
+constexpr std::size_t Inputs(int (Standard::*)(Args...)) {
     return CountInputs<Args...>();
 }
 
 template <auto Fn>
-QueryAnswer Call(const std::vector<std::string>& args, const std::vector<std::string>& names) {
-    return Run(Fn, args, names);
+QueryAnswer Call(Standard& standard, const std::vector<std::string>& args,
+                 const std::vector<std::string>& names) {
+    return Run(Fn, standard, args, names);
 }
 
 template <auto Fn>
@@ -79,7 +117,7 @@ Query Make(const char* name, std::vector<std::string> params) {
     return {name, std::move(params), Inputs(Fn), &Call<Fn>};
 }
 
-#define CADCFG_QUERY(fn, ...) Make<&CADXmlCfg::fn>(#fn, {__VA_ARGS__})
+#define CADCFG_QUERY(fn, ...) Make<&Standard::fn>(#fn, {__VA_ARGS__})
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <cadxmlcfg/facade/Standard.h>
+
 #include "Records.h"
 
 namespace cadcfg {
@@ -14,19 +16,23 @@ struct QueryAnswer {
     Json out = Json::object();
 };
 
-/// One static query of CADXmlCfg, by its own name.
+/// One query of a standard, by its own name.
 struct Query {
     std::string name;
     /// Parameter names in declaration order; the first `inputs` are the keys it takes.
     std::vector<std::string> params;
     std::size_t inputs = 0;
-    /// Runs the query with exactly `inputs` arguments; names are `params`, to label the answer.
-    QueryAnswer (*run)(const std::vector<std::string>& args, const std::vector<std::string>& names);
+    /// Runs the query on standard with exactly `inputs` arguments; names are `params`, to label
+    /// the answer.
+    QueryAnswer (*run)(cadxmlcfg::Standard& standard, const std::vector<std::string>& args,
+                       const std::vector<std::string>& names);
 
-    QueryAnswer Run(const std::vector<std::string>& args) const { return run(args, params); }
+    QueryAnswer Run(cadxmlcfg::Standard& standard, const std::vector<std::string>& args) const {
+        return run(standard, args, params);
+    }
 };
 
-/// Every query of the facade: layer, entity and attribute, and GIS conversion queries.
+/// Every query of a standard: layer, entity and attribute, and GIS conversion queries.
 const std::vector<Query>& Queries();
 
 /// The query of that name; an exact match first, else one that differs only in letter case.

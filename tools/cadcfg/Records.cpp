@@ -1,142 +1,70 @@
 #include "Records.h"
 
+#include <cstring>
+
 namespace cadcfg {
 
-Json ToJson(const CComString& text) { return text.str(); }
-Json ToJson(const CString& text) { return text.str(); }
-Json ToJson(int number) { return number; }
-Json ToJson(double number) { return number; }
+using cadxmlcfg::Conversion;
+using cadxmlcfg::FieldValue;
+using cadxmlcfg::LevelDescription;
 
-Json ToJson(const CStringArray& texts) {
-    Json array = Json::array();
-    for (int i = 0; i < texts.GetSize(); ++i) array.push_back(texts[i].str());
-    return array;
+namespace {
+
+// A record of this level is a text itself (a member of a list of texts).
+bool IsTextLevel(const LevelDescription& level) {
+    return level.fields.size() == 1 && std::strcmp(level.type, "CComString") == 0;
 }
 
-Json ToJson(const CLayerDef::LayerItem& r) {
-    return Json::object({{"LayerID", ToJson(r.LayerID)},
-                         {"LayerName", ToJson(r.LayerName)},
-                         {"GroupName", ToJson(r.GroupName)},
-                         {"EntType", ToJson(r.EntType)},
-                         {"IsClose", ToJson(r.IsClose)},
-                         {"Color", ToJson(r.Color)},
-                         {"LineType", ToJson(r.LineType)},
-                         {"LineWidth", ToJson(r.LineWidth)}});
+const LevelDescription* FirstLayout(const LevelDescription& level) {
+    return level.nested ? level.nested : level.nestedWhenSwitched;
 }
 
-Json ToJson(const CEntDef::EntItem& r) {
-    return Json::object({{"Code", ToJson(r.Code)},
-                         {"Des", ToJson(r.Des)},
-                         {"EntType", ToJson(r.EntType)},
-                         {"LayerID", ToJson(r.LayerID)},
-                         {"ColorIndex", ToJson(r.ColorIndex)},
-                         {"IsClose", ToJson(r.IsClose)},
-                         {"LineType", ToJson(r.LineType)},
-                         {"LineWidth", ToJson(r.LineWidth)},
-                         {"GlobeWidth", ToJson(r.GlobeWidth)},
-                         {"HasHatch", ToJson(r.HasHatch)},
-                         {"Thickness", ToJson(r.Thickness)},
-                         {"AttributeFun", ToJson(r.AttributeFun)},
-                         {"AttributeID", ToJson(r.AttributeID)},
-                         {"Ent", ToJson(r.Ent)}});
+}  // namespace
+
+Json ToJson(const FieldValue& value) {
+    switch (value.conversion) {
+        case Conversion::Text:
+            return value.text ? value.text->str() : std::string();
+        case Conversion::Integer:
+        case Conversion::Flag:
+            return value.number;
+        case Conversion::Double:
+            return value.real;
+        case Conversion::BarList: {
+            Json array = Json::array();
+            if (value.list)
+                for (const CComString& text : *value.list) array.push_back(text.str());
+            return array;
+        }
+    }
+    return Json();
 }
 
-Json ToJson(const CEntAttrDef::AttrItem& r) {
-    return Json::object({{"ID", ToJson(r.ID)},
-                         {"AttrEName", ToJson(r.AttrEName)},
-                         {"AttrName", ToJson(r.AttrName)},
-                         {"AttrType", ToJson(r.AttrType)},
-                         {"AttrLen", ToJson(r.AttrLen)},
-                         {"DefaultValue", ToJson(r.DefaultValue)},
-                         {"IsMust", ToJson(r.IsMust)},
-                         {"IsOnly", ToJson(r.IsOnly)},
-                         {"IsNull", ToJson(r.IsNull)}});
+Json RecordJson(const LevelDescription& level, const void* record, const LevelDescription* nested) {
+    if (IsTextLevel(level)) return ToJson(level.fields.front().value(record));
+    Json object = Json::object();
+    for (const cadxmlcfg::FieldDescription& field : level.fields)
+        object[field.name] = ToJson(field.value(record));
+    if (level.nestedCount && level.nestedAt && nested) {
+        Json items = Json::array();
+        const std::size_t count = level.nestedCount(record);
+        for (std::size_t i = 0; i < count; ++i)
+            items.push_back(RecordJson(*nested, level.nestedAt(record, i), FirstLayout(*nested)));
+        object[level.nestedField ? level.nestedField : "nested"] = std::move(items);
+    }
+    return object;
 }
 
-Json ToJson(const CEntAttrDef::AttrEnt& r) {
-    return Json::object({{"ID", ToJson(r.ID)}, {"AttrItems", ToJson(r.AttrItems)}});
+Json RecordJson(const LevelDescription& level, const void* record) {
+    return RecordJson(level, record, FirstLayout(level));
 }
 
-Json ToJson(const CLayerToEntDef::EntItem& r) {
-    return Json::object({{"EntId", ToJson(r.EntId)}, {"SelectKey", ToJson(r.SelectKey)}});
-}
-
-Json ToJson(const CLayerToEntDef::LayerEntItem& r) {
-    return Json::object({{"LayerID", ToJson(r.LayerID)}, {"EntItems", ToJson(r.EntItems)}});
-}
-
-Json ToJson(const CCadSubjectDef::CadSubject& r) {
-    return Json::object({{"ID", ToJson(r.ID)}, {"IDList", ToJson(r.IDList)}});
-}
-
-Json ToJson(const CCmdEntIdMapDef::CmdMapItem& r) {
-    return Json::object({{"EntId", ToJson(r.EntId)},
-                         {"Command", ToJson(r.Command)},
-                         {"EntLayer", ToJson(r.EntLayer)}});
-}
-
-Json ToJson(const CCheckItemDef::CheckItem& r) {
-    return Json::object({{"Title", ToJson(r.Title)},
-                         {"Command", ToJson(r.Command)},
-                         {"CommandParam", ToJson(r.CommandParam)}});
-}
-
-Json ToJson(const CCheckItemDef::CheckType& r) {
-    return Json::object({{"Title", ToJson(r.Title)}, {"CheckItems", ToJson(r.CheckItems)}});
-}
-
-Json ToJson(const CEntLogicDef::LogicItem& r) {
-    return Json::object({{"ID", ToJson(r.ID)},
-                         {"LogicType", ToJson(r.LogicType)},
-                         {"Element1", ToJson(r.Element1)},
-                         {"Element2", ToJson(r.Element2)},
-                         {"Weightiness", ToJson(r.Weightiness)},
-                         {"Message", ToJson(r.Message)}});
-}
-
-Json ToJson(const CGisLayerDef::LayerItem& r) {
-    return Json::object({{"Code", ToJson(r.Code)},
-                         {"Des", ToJson(r.Des)},
-                         {"LayerName", ToJson(r.LayerName)},
-                         {"LayerAlias", ToJson(r.LayerAlias)},
-                         {"MinX", ToJson(r.MinX)},
-                         {"MinY", ToJson(r.MinY)},
-                         {"MaxX", ToJson(r.MaxX)},
-                         {"MaxY", ToJson(r.MaxY)},
-                         {"HasAttribute", ToJson(r.HasAttribute)},
-                         {"AttrCode", ToJson(r.AttrCode)},
-                         {"LayerType", ToJson(r.LayerType)}});
-}
-
-Json ToJson(const CGisEntAttrDef::AttrItem& r) {
-    return Json::object({{"AttrCode", ToJson(r.AttrCode)},
-                         {"AttrName", ToJson(r.AttrName)},
-                         {"AttrAlias", ToJson(r.AttrAlias)},
-                         {"DataType", ToJson(r.DataType)},
-                         {"IsNull", ToJson(r.IsNull)},
-                         {"DefaultValue", ToJson(r.DefaultValue)},
-                         {"Domain", ToJson(r.Domain)},
-                         {"Length", ToJson(r.Length)}});
-}
-
-Json ToJson(const CGisEntAttrDef::AttrEnt& r) {
-    return Json::object({{"ID", ToJson(r.ID)}, {"AttrItems", ToJson(r.AttrItems)}});
-}
-
-Json ToJson(const CCADtoGISDef::AttrItem& r) {
-    return Json::object({{"CADAttCode", ToJson(r.CADAttCode)},
-                         {"CADAttName", ToJson(r.CADAttName)},
-                         {"IsNatrueAttr", ToJson(r.IsNatrueAttr)},
-                         {"GISAttCode", ToJson(r.GISAttCode)},
-                         {"GISAttName", ToJson(r.GISAttName)}});
-}
-
-Json ToJson(const CCADtoGISDef::CADToGISLayerItem& r) {
-    return Json::object({{"CADEntityCode", ToJson(r.CADEntityCode)},
-                         {"GISLayerCode", ToJson(r.GISLayerCode)},
-                         {"GISLayerName", ToJson(r.GISLayerName)},
-                         {"HasAttribute", ToJson(r.HasAttribute)},
-                         {"Attributes", ToJson(r.Attributes)}});
+const LevelDescription* LevelOfClass(const char* type) {
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
+        for (const LevelDescription* level = file->record; level; level = FirstLayout(*level))
+            if (std::strcmp(level->type, type) == 0) return level;
+    }
+    return nullptr;
 }
 
 }  // namespace cadcfg

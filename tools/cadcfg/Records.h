@@ -1,47 +1,29 @@
 #pragma once
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
 
 #include <cadxmlcfg/cadxmlcfg.h>
+#include <cadxmlcfg/core/Description.h>
 
 namespace cadcfg {
 
 /// Objects keep their keys in the order written, so a record reads in field order.
 using Json = nlohmann::ordered_json;
 
-/// The JSON form of a record or value: strings as strings, numbers as numbers, lists as arrays,
-/// records as objects keyed by their field names in declaration order.
-Json ToJson(const CComString& text);
-Json ToJson(const CString& text);
-Json ToJson(const CStringArray& texts);
-Json ToJson(int number);
-Json ToJson(double number);
+/// A field's value as JSON, by its conversion: texts as strings, integers and flags as integers,
+/// reals as numbers, bar lists as arrays of strings.
+Json ToJson(const cadxmlcfg::FieldValue& value);
 
-Json ToJson(const CLayerDef::LayerItem& record);
-Json ToJson(const CEntDef::EntItem& record);
-Json ToJson(const CEntAttrDef::AttrItem& record);
-Json ToJson(const CEntAttrDef::AttrEnt& record);
-Json ToJson(const CLayerToEntDef::EntItem& record);
-Json ToJson(const CLayerToEntDef::LayerEntItem& record);
-Json ToJson(const CCadSubjectDef::CadSubject& record);
-Json ToJson(const CCmdEntIdMapDef::CmdMapItem& record);
-Json ToJson(const CCheckItemDef::CheckItem& record);
-Json ToJson(const CCheckItemDef::CheckType& record);
-Json ToJson(const CEntLogicDef::LogicItem& record);
-Json ToJson(const CGisLayerDef::LayerItem& record);
-Json ToJson(const CGisEntAttrDef::AttrItem& record);
-Json ToJson(const CGisEntAttrDef::AttrEnt& record);
-Json ToJson(const CCADtoGISDef::AttrItem& record);
-Json ToJson(const CCADtoGISDef::CADToGISLayerItem& record);
+/// A record of level as an object: its fields by name in description order, then, for a level
+/// with nested records, the array of them under the level's nestedField, each read as nested
+/// (the layout the file was read with). A level whose records are texts gives strings.
+Json RecordJson(const cadxmlcfg::LevelDescription& level, const void* record,
+                const cadxmlcfg::LevelDescription* nested);
+/// The same, with the nested records read as the level's first layout.
+Json RecordJson(const cadxmlcfg::LevelDescription& level, const void* record);
 
-/// Any list (string lists and nested record lists alike) as an array, in list order.
-template <class T, class Alloc>
-Json ToJson(const std::vector<T, Alloc>& items) {
-    Json array = Json::array();
-    for (const T& item : items) array.push_back(ToJson(item));
-    return array;
-}
+/// The level, in any description, whose record class is named type ("CLayerDef::LayerItem");
+/// nullptr when none is.
+const cadxmlcfg::LevelDescription* LevelOfClass(const char* type);
 
 }  // namespace cadcfg

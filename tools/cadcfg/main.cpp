@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include <cadxmlcfg/facade/Standard.h>
 
 #include "Commands.h"
 
@@ -49,8 +52,8 @@ int Run(int argc, char** argv) {
 
     std::string cfg, format = "text";
     app.add_option("--cfg", cfg,
-                   "Directory of the definition files (sets CADXMLCFG_DIR). Without it: "
-                   "$CADXMLCFG_DIR when set, else the cfg directory beside libcadxmlcfg.so")
+                   "Directory of the definition files. Without it: $CADXMLCFG_DIR when set, "
+                   "else the cfg directory beside libcadxmlcfg.so")
         ->type_name("DIR");
     app.add_option("--format", format,
                    "text (default), json (one JSON document on standard output) or sarif "
@@ -86,7 +89,8 @@ int Run(int argc, char** argv) {
     dump->footer(cadcfg::DefinitionHelp());
     CLI::App* query = app.add_subcommand(
         "query",
-        "Runs a static query of CADXmlCfg by its own name and prints its out-parameters, e.g. "
+        "Runs a query of the standard (those of CADXmlCfg) by its own name and prints its "
+        "out-parameters, e.g. "
         "`cadcfg query getEntityLayerByCode 110101`.");
     query->add_option("NAME", queryName, "The query's name")->required();
     query->add_option("ARGS", queryArgs, "Its arguments (put -- before one that begins with -)");
@@ -100,10 +104,7 @@ int Run(int argc, char** argv) {
         ->type_name("RULE");
     check->add_flag("--list-rules", listRules, "List the rules with their ids");
 
-    app.footer(
-        "Definitions are named by short name (layers, entities, entity-attrs, layer-entities, "
-        "subjects, commands, checks, logic, gis-layers, gis-attrs, cad-to-gis), class name or "
-        "file name. `cadcfg COMMAND --help` describes each command.");
+    app.footer(cadcfg::DefinitionsFooter());
 
     Context context;
     context.format = FormatInArguments(argc, argv);
@@ -135,10 +136,12 @@ int Run(int argc, char** argv) {
                                     ": no such directory. Give the directory that holds the "
                                     "definition files (CADLayerSet.xml and the others).");
         }
-        // Before any accessor runs, so that every definition is read from there.
-        ::setenv("CADXMLCFG_DIR", cfg.c_str(), 1);
         context.cfgDir = cfg;
     }
+    // The standard of that directory, else the library's own (its rule decides where it reads).
+    std::unique_ptr<cadxmlcfg::Standard> own;
+    if (!context.cfgDir.empty()) own = std::make_unique<cadxmlcfg::Standard>(CComString(cfg));
+    context.standard = own ? own.get() : &cadxmlcfg::Standard::Default();
 
     if (status->parsed()) return cadcfg::StatusCommand(context);
     if (list->parsed()) return cadcfg::ListCommand(context, definition);
