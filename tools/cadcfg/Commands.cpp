@@ -391,7 +391,8 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
         const std::string path = PathOf(context, first);
         options.cfgDir = path.substr(0, path.size() - std::strlen(first.fileName) - 1);
     }
-    const CheckReport report = RunChecks(options);
+    // The same standard the other commands read, so that each file is read once.
+    const CheckReport report = RunChecks(*context.standard, options);
     switch (context.format) {
         case Format::Text:
             if (report.ran) Out(FormatText(report));
