@@ -25,3 +25,7 @@
 
 #include <cadxmlcfg/facade/CADXmlCfg.h>
 #include <cadxmlcfg/facade/CfgLocation.h>
+#include <cadxmlcfg/facade/Standard.h>
+
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/ReadListener.h>

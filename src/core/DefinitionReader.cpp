@@ -54,6 +54,7 @@ class Reader : public xml::Events {
 
     LoadFailure failure = LoadFailure::None;
     std::string message;
+    std::string root;
 
     bool Start(const char* prefix, const char* local, const xml::Attribute* attributes, int count,
                long line, long column) override {
@@ -110,6 +111,7 @@ class Reader : public xml::Events {
         m_role.back() = Role::Root;
         if (std::strcmp(name, m_file.root) != 0) {
             failure = LoadFailure::WrongRoot;
+            root = name;
             message =
                 std::string("the document element is <") + name + ">, not <" + m_file.root + ">";
             return false;
@@ -290,6 +292,7 @@ bool ReadDefinition(const FileDescription& file, const CComString& path, RecordS
     if (outcome.refusal == xml::Refusal::Stopped) {
         result.failure = reader.failure;
         result.message = reader.message;
+        result.root = reader.root;
     }
     if (result.failure == LoadFailure::None) return true;
     if (listener) listener->Refused(result.failure, result.message, result.line, result.column);

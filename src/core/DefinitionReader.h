@@ -19,6 +19,7 @@ struct ReadOutcome {
     std::string message;
     long line = 0;
     long column = 0;
+    std::string root;  ///< the document element found, when it is not the expected one
 };
 
 /// Reads the file at path as its description says, in one streaming pass, appending each record

@@ -144,6 +144,7 @@ struct Standard::Impl {
         s.state.line = outcome.line;
         s.state.column = outcome.column;
         s.state.path = path;
+        s.state.root = outcome.root;
         return s;
     }
 

@@ -449,7 +449,8 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
     // definition file must not stall the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        outcome = {Refusal::Missing, std::strerror(errno), 0, 0};
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
+        outcome = {absent ? Refusal::Missing : Refusal::Unreadable, std::strerror(errno), 0, 0};
         return nullptr;
     }
     struct stat st;
@@ -525,9 +526,18 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
     if (!outcome.reason.empty() && errors)
         errors->insert(errors->begin(),
                        {XML_FROM_PARSER, 0, outcome.line, 0, outcome.reason.c_str()});
-    if (outcome.refusal == Refusal::NotWellFormed && outcome.reason.empty())
-        outcome.reason = errors && !errors->empty() ? errors->front().message
-                                                    : std::string("not well-formed XML");
+    if (outcome.refusal == Refusal::NotWellFormed && outcome.reason.empty()) {
+        // Where the parser's first message puts the fault, not where it gave up.
+        if (errors && !errors->empty()) {
+            outcome.reason = errors->front().message;
+            if (errors->front().line > 0) {
+                outcome.line = errors->front().line;
+                outcome.column = errors->front().column;
+            }
+        } else {
+            outcome.reason = "not well-formed XML";
+        }
+    }
     if (events || outcome.refusal != Refusal::None) {
         xmlFreeDoc(doc);
         return nullptr;

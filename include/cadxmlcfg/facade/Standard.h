@@ -67,7 +67,8 @@ class CADXMLCFG_API Standard {
         std::string message;  ///< the reason in words, with libxml2's message where it has one
         long line = 0;
         long column = 0;
-        CComString path;  ///< the file of the last try
+        CComString path;   ///< the file of the last try
+        std::string root;  ///< WrongRoot: the document element the file has
     };
     /// Loads the definition of file as its accessor does, and says how that went; a listener
     /// hears the reading when it happens in this call (nothing when the file loaded before).
