@@ -97,9 +97,9 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Memory in use: the allocator's bytes in use (small blocks and mapped ones) with the blocks the
-// library maps itself for its large arrays, and the resident set of the process, each after
-// returning free pages to the system.
+// Memory in use: the allocator's bytes in use (small blocks, and the blocks it maps for large
+// requests such as a file's records) and the resident set of the process, each after returning
+// free pages to the system.
 struct Usage {
     double heap = 0;
     double resident = 0;
