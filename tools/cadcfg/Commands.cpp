@@ -52,30 +52,6 @@ struct FileState {
     Json details = Json::object();
 };
 
-// The element the reader's message names first: the one it found ("... <x>, not <y>").
-std::string FoundRoot(const std::string& message) {
-    const std::size_t open = message.find('<');
-    const std::size_t close = open == std::string::npos ? open : message.find('>', open);
-    return close == std::string::npos ? std::string() : message.substr(open + 1, close - open - 1);
-}
-
-// Whether a file that could not be opened is not there at all, rather than there but refused.
-bool NoSuchFile(const std::string& message) {
-    return message.empty() || message == std::strerror(ENOENT) || message == std::strerror(ENOTDIR);
-}
-
-// Where the first of the parser's messages about a file that is not well-formed points. The
-// load's own line and column are where the parser stopped, which can be past the mistake (the
-// line after a missing end tag), so only this case reads the file a second time.
-// TODO: drop once the library's load state carries the place of its first message.
-void FirstErrorPlace(const std::string& path, long& line, long& column) {
-    std::vector<CXMLReadError> errors;
-    if (CXMLUtil::LoadXMLDoc(CComString(path), CComString(), &errors) || errors.empty()) return;
-    if (errors.front().line <= 0) return;
-    line = errors.front().line;
-    column = errors.front().column;
-}
-
 // A message on one line: libxml2's may hold line breaks (the bytes it could not decode follow).
 std::string OneLine(const std::string& message) {
     std::string line;
@@ -99,13 +75,10 @@ FileState StateOf(const FileDescription& file, const Standard::LoadState& load) 
     }
     switch (load.failure) {
         case LoadFailure::Missing:
-            if (NoSuchFile(reason)) {
-                state.token = state.text = "missing";
-                state.remedy =
-                    "Put the file there, or give the directory that holds it with --cfg DIR.";
-                break;
-            }
-            [[fallthrough]];
+            state.token = state.text = "missing";
+            state.remedy =
+                "Put the file there, or give the directory that holds it with --cfg DIR.";
+            break;
         case LoadFailure::NotRegularFile:
         case LoadFailure::Unreadable:
             state.token = "unreadable";
@@ -114,9 +87,7 @@ FileState StateOf(const FileDescription& file, const Standard::LoadState& load) 
             break;
         case LoadFailure::NotWellFormed:
         case LoadFailure::OverLimit: {
-            long line = load.line, column = load.column;
-            if (load.failure == LoadFailure::NotWellFormed)
-                FirstErrorPlace(load.path.str(), line, column);
+            const long line = load.line, column = load.column;
             state.token = "not-well-formed";
             state.text = "not well-formed at line " + std::to_string(line) +
                          (column > 0 ? ", column " + std::to_string(column) : "") +
@@ -127,7 +98,7 @@ FileState StateOf(const FileDescription& file, const Standard::LoadState& load) 
             break;
         }
         case LoadFailure::WrongRoot: {
-            const std::string found = FoundRoot(reason);
+            const std::string& found = load.root;
             state.token = "wrong-root";
             state.text = "wrong document element" + (found.empty() ? "" : " <" + found + ">") +
                          ", expected <" + file.root + ">";
