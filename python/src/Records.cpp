@@ -1,0 +1,723 @@
+#include "Records.h"
+
+#include <structmember.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include <cadxmlcfg/foundation/StringVector.h>
+
+#include "Names.h"
+#include "Text.h"
+
+namespace cadpy {
+
+using cadxmlcfg::Compare;
+using cadxmlcfg::Conversion;
+using cadxmlcfg::FieldDescription;
+using cadxmlcfg::FieldValue;
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::Form;
+using cadxmlcfg::LevelDescription;
+using cadxmlcfg::LookupDescription;
+using cadxmlcfg::Match;
+
+namespace {
+
+// A record object is its header and then one object per slot, never null once built.
+constexpr Py_ssize_t kValuesAt = sizeof(PyObject);
+PyObject** Values(PyObject* self) {
+    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + kValuesAt);
+}
+
+// What each class keeps alive for its type object: its qualified name, its members and
+// methods (the type refers to them), its doc.
+struct ClassStorage {
+    std::string qualified, doc;
+    std::vector<std::string> memberDocs;
+    std::vector<PyMemberDef> members;
+    std::vector<PyMethodDef> methods;
+};
+
+std::deque<RecordClass> g_classes;
+std::deque<ClassStorage> g_storage;
+std::vector<std::pair<const LevelDescription*, const RecordClass*>> g_levels;
+std::vector<std::pair<const RecordClass*, const FileDescription*>> g_from;
+PyTypeObject* g_base = nullptr;
+
+const RecordClass* ClassOfObject(PyObject* self) {
+    for (const RecordClass& c : g_classes)
+        if (c.type == Py_TYPE(self)) return &c;
+    return nullptr;
+}
+
+Py_ssize_t FieldCount(const RecordClass& c) { return static_cast<Py_ssize_t>(c.fields.size()); }
+
+// --- Values --------------------------------------------------------------------------------
+
+PyObject* ValueObject(const FieldValue& v) {
+    switch (v.conversion) {
+        case Conversion::Text:
+            return v.text ? NewStr(v.text->str()) : PyUnicode_FromStringAndSize("", 0);
+        case Conversion::Integer:
+            return PyLong_FromLong(v.number);
+        case Conversion::Flag:
+            return PyBool_FromLong(v.number);
+        case Conversion::Double:
+            return PyFloat_FromDouble(v.real);
+        case Conversion::BarList: {
+            const Py_ssize_t n = v.list ? static_cast<Py_ssize_t>(v.list->size()) : 0;
+            PyObject* tuple = PyTuple_New(n);
+            if (!tuple) return nullptr;
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                PyObject* piece = NewStr((*v.list)[static_cast<std::size_t>(i)].str());
+                if (!piece) {
+                    Py_DECREF(tuple);
+                    return nullptr;
+                }
+                PyTuple_SET_ITEM(tuple, i, piece);
+            }
+            return tuple;
+        }
+    }
+    Py_RETURN_NONE;
+}
+
+const char* TypeText(Conversion conversion) {
+    switch (conversion) {
+        case Conversion::Text:
+            return "str";
+        case Conversion::Integer:
+            return "int";
+        case Conversion::Double:
+            return "float";
+        case Conversion::Flag:
+            return "bool";
+        case Conversion::BarList:
+            return "tuple[str, ...]";
+    }
+    return "object";
+}
+
+// A tuple of the items of a tuple or list, each checked: exact str for a bar list, a record of
+// the nested class for nested records.
+PyObject* CheckedTuple(const RecordClass& c, Py_ssize_t slot, PyObject* given) {
+    const bool nested = slot == FieldCount(c);
+    const std::string expected =
+        nested ? "a tuple of " + c.nested->name : std::string("a tuple of str");
+    const char* argument = PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(slot)]);
+    if (!PyTuple_Check(given) && !PyList_Check(given))
+        return WrongType(c.name.c_str(), argument, expected.c_str(), given);
+    PyObject* items = PySequence_Tuple(given);
+    if (!items) return nullptr;
+    const Py_ssize_t n = PyTuple_GET_SIZE(items);
+    PyObject* out = PyTuple_New(n);
+    if (!out) {
+        Py_DECREF(items);
+        return nullptr;
+    }
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(items, i);
+        PyObject* kept = nullptr;
+        if (nested ? Py_IS_TYPE(item, c.nested->type) : PyUnicode_Check(item) != 0)
+            kept = nested ? (Py_INCREF(item), item) : PyUnicode_FromObject(item);
+        else
+            WrongType(c.name.c_str(), argument, expected.c_str(), item);
+        if (!kept) {
+            Py_DECREF(out);
+            Py_DECREF(items);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(out, i, kept);
+    }
+    Py_DECREF(items);
+    return out;
+}
+
+// The value a constructor keeps for a slot: of the slot's own type, as a record read from a file
+// would hold it, so that records stay immutable all the way down.
+PyObject* Checked(const RecordClass& c, Py_ssize_t slot, PyObject* given) {
+    if (slot == FieldCount(c)) return CheckedTuple(c, slot, given);
+    const Conversion conversion = c.fields[static_cast<std::size_t>(slot)]->conversion;
+    const char* argument = c.fields[static_cast<std::size_t>(slot)]->name;
+    switch (conversion) {
+        case Conversion::Text:
+            if (PyUnicode_Check(given)) return PyUnicode_FromObject(given);
+            break;
+        case Conversion::Integer:
+            if (PyLong_Check(given) && !PyBool_Check(given)) return PyNumber_Index(given);
+            break;
+        case Conversion::Flag:
+            if (PyBool_Check(given)) {
+                Py_INCREF(given);
+                return given;
+            }
+            break;
+        case Conversion::Double:
+            if (PyFloat_Check(given) || (PyLong_Check(given) && !PyBool_Check(given))) {
+                const double real = PyFloat_AsDouble(given);
+                if (real == -1.0 && PyErr_Occurred()) return nullptr;
+                return PyFloat_FromDouble(real);
+            }
+            break;
+        case Conversion::BarList:
+            return CheckedTuple(c, slot, given);
+    }
+    return WrongType(c.name.c_str(), argument, TypeText(conversion), given);
+}
+
+// --- The base class ------------------------------------------------------------------------
+
+PyObject* BaseNew(PyTypeObject* type, PyObject*, PyObject*) {
+    PyErr_Format(PyExc_TypeError, "cannot create '%s' instances: use one of its record classes",
+                 type->tp_name);
+    return nullptr;
+}
+
+PyObject* RecordRepr(PyObject* self) {
+    const RecordClass* c = ClassOfObject(self);
+    if (!c) return PyObject_Repr(reinterpret_cast<PyObject*>(Py_TYPE(self)));
+    PyObject* parts = PyList_New(0);
+    if (!parts) return nullptr;
+    for (Py_ssize_t i = 0; i < c->slots; ++i) {
+        PyObject* part =
+            PyUnicode_FromFormat("%U=%R", c->names[static_cast<std::size_t>(i)], Values(self)[i]);
+        if (!part || PyList_Append(parts, part) != 0) {
+            Py_XDECREF(part);
+            Py_DECREF(parts);
+            return nullptr;
+        }
+        Py_DECREF(part);
+    }
+    PyObject* separator = PyUnicode_FromString(", ");
+    PyObject* joined = separator ? PyUnicode_Join(separator, parts) : nullptr;
+    Py_XDECREF(separator);
+    Py_DECREF(parts);
+    if (!joined) return nullptr;
+    PyObject* repr = PyUnicode_FromFormat("%s(%U)", c->name.c_str(), joined);
+    Py_DECREF(joined);
+    return repr;
+}
+
+PyObject* RecordCompare(PyObject* a, PyObject* b, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(a) != Py_TYPE(b)) Py_RETURN_NOTIMPLEMENTED;
+    const RecordClass* c = ClassOfObject(a);
+    if (!c) Py_RETURN_NOTIMPLEMENTED;
+    bool equal = true;
+    for (Py_ssize_t i = 0; i < c->slots && equal; ++i) {
+        const int same = PyObject_RichCompareBool(Values(a)[i], Values(b)[i], Py_EQ);
+        if (same < 0) return nullptr;
+        equal = same == 1;
+    }
+    return PyBool_FromLong((op == Py_EQ) == equal);
+}
+
+PyObject* ValuesTuple(PyObject* self, const RecordClass& c) {
+    PyObject* tuple = PyTuple_New(c.slots);
+    if (!tuple) return nullptr;
+    for (Py_ssize_t i = 0; i < c.slots; ++i) {
+        Py_INCREF(Values(self)[i]);
+        PyTuple_SET_ITEM(tuple, i, Values(self)[i]);
+    }
+    return tuple;
+}
+
+Py_hash_t RecordHash(PyObject* self) {
+    const RecordClass* c = ClassOfObject(self);
+    if (!c) return PyObject_HashNotImplemented(self);
+    PyObject* tuple = ValuesTuple(self, *c);
+    if (!tuple) return -1;
+    const Py_hash_t hash = PyObject_Hash(tuple);
+    Py_DECREF(tuple);
+    return hash;
+}
+
+PyObject* ToDict(PyObject* self, PyObject* = nullptr) {
+    const RecordClass* c = ClassOfObject(self);
+    if (!c) return PyDict_New();
+    PyObject* dict = PyDict_New();
+    if (!dict) return nullptr;
+    for (Py_ssize_t i = 0; i < c->slots; ++i) {
+        PyObject* value = Values(self)[i];
+        PyObject* plain = nullptr;
+        if (i == FieldCount(*c)) {
+            const Py_ssize_t n = PyTuple_GET_SIZE(value);
+            plain = PyList_New(n);
+            for (Py_ssize_t j = 0; plain && j < n; ++j) {
+                PyObject* item = ToDict(PyTuple_GET_ITEM(value, j));
+                if (!item) Py_CLEAR(plain);
+                if (plain) PyList_SET_ITEM(plain, j, item);
+            }
+        } else if (PyTuple_Check(value)) {
+            plain = PySequence_List(value);
+        } else {
+            Py_INCREF(value);
+            plain = value;
+        }
+        if (!plain || PyDict_SetItem(dict, c->names[static_cast<std::size_t>(i)], plain) != 0) {
+            Py_XDECREF(plain);
+            Py_DECREF(dict);
+            return nullptr;
+        }
+        Py_DECREF(plain);
+    }
+    return dict;
+}
+
+PyObject* Reduce(PyObject* self, PyObject*) {
+    const RecordClass* c = ClassOfObject(self);
+    if (!c) {
+        PyErr_SetString(PyExc_TypeError, "not a record of a record class");
+        return nullptr;
+    }
+    PyObject* values = ValuesTuple(self, *c);
+    if (!values) return nullptr;
+    return Py_BuildValue("(ON)", reinterpret_cast<PyObject*>(Py_TYPE(self)), values);
+}
+
+PyMethodDef g_baseMethods[] = {
+    {"to_dict", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ToDict)), METH_NOARGS,
+     "to_dict(self) -> dict[str, object]\n\nThe fields as a plain dict in field order: lists for "
+     "bar lists and, for nested records, a list of their dicts."},
+    {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Reduce)),
+     METH_NOARGS, "__reduce__(self) -> tuple[object, ...]\n\nPickles the record by its values."},
+    {nullptr, nullptr, 0, nullptr}};
+
+PyType_Slot g_baseSlots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(&BaseNew)},
+    {Py_tp_repr, reinterpret_cast<void*>(&RecordRepr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(&RecordCompare)},
+    {Py_tp_hash, reinterpret_cast<void*>(&RecordHash)},
+    {Py_tp_methods, g_baseMethods},
+    {Py_tp_doc,
+     const_cast<char*>("The base of every record class: immutable, compared and hashed by value, "
+                       "printed with its field names.")},
+    {0, nullptr}};
+
+PyType_Spec g_baseSpec = {"cadxmlcfg.records.Record", static_cast<int>(sizeof(PyObject)), 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_IMMUTABLETYPE,
+                          g_baseSlots};
+
+// --- A record class ------------------------------------------------------------------------
+
+Py_ssize_t SlotNamed(const RecordClass& c, PyObject* name) {
+    if (!PyUnicode_Check(name)) return -1;
+    for (Py_ssize_t i = 0; i < c.slots; ++i)
+        if (PyUnicode_Compare(name, c.names[static_cast<std::size_t>(i)]) == 0) return i;
+    return -1;
+}
+
+PyObject* RecordNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    const RecordClass* found = nullptr;
+    for (const RecordClass& c : g_classes)
+        if (c.type == type) found = &c;
+    if (!found) return BaseNew(type, args, kwargs);
+    const RecordClass& c = *found;
+    const Py_ssize_t given = PyTuple_GET_SIZE(args);
+    if (given > c.slots) {
+        PyErr_Format(PyExc_TypeError, "%s() takes at most %zd arguments (%zd given)",
+                     c.name.c_str(), c.slots, given);
+        return nullptr;
+    }
+    std::vector<PyObject*> in(static_cast<std::size_t>(c.slots), nullptr);
+    for (Py_ssize_t i = 0; i < given; ++i)
+        in[static_cast<std::size_t>(i)] = PyTuple_GET_ITEM(args, i);
+    if (kwargs) {
+        PyObject *key, *value;
+        Py_ssize_t at = 0;
+        while (PyDict_Next(kwargs, &at, &key, &value)) {
+            const Py_ssize_t slot = SlotNamed(c, key);
+            if (slot < 0) {
+                PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%S'",
+                             c.name.c_str(), key);
+                return nullptr;
+            }
+            if (in[static_cast<std::size_t>(slot)]) {
+                PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%S'",
+                             c.name.c_str(), key);
+                return nullptr;
+            }
+            in[static_cast<std::size_t>(slot)] = value;
+        }
+    }
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    for (Py_ssize_t i = 0; i < c.slots; ++i) {
+        PyObject* given = in[static_cast<std::size_t>(i)];
+        PyObject* value = given ? Checked(c, i, given) : c.defaults[static_cast<std::size_t>(i)];
+        if (!value) {
+            Py_DECREF(self);
+            return nullptr;
+        }
+        if (!given) Py_INCREF(value);
+        Values(self)[i] = value;
+    }
+    return self;
+}
+
+void RecordDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    const Py_ssize_t slots =
+        (type->tp_basicsize - kValuesAt) / static_cast<Py_ssize_t>(sizeof(PyObject*));
+    for (Py_ssize_t i = 0; i < slots; ++i) Py_XDECREF(Values(self)[i]);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// The find-one lookups among a record's nested records, one method each.
+PyObject* FindAmong(PyObject* self, std::size_t n, PyObject* const* args, Py_ssize_t nargs) {
+    const RecordClass* c = ClassOfObject(self);
+    if (!c || n >= c->lookups.size()) Py_RETURN_NONE;
+    const NestedLookup& l = c->lookups[n];
+    if (nargs != 1) {
+        PyErr_Format(PyExc_TypeError, "%s() takes exactly one argument (%zd given)", l.name.c_str(),
+                     nargs);
+        return nullptr;
+    }
+    if (!PyUnicode_Check(args[0])) return WrongType(l.name.c_str(), "key", "str", args[0]);
+    std::string key, text;
+    if (!Utf8Of(args[0], key)) return nullptr;
+    const CComString wanted(key);
+    PyObject* nested = Values(self)[FieldCount(*c)];
+    PyObject* found = nullptr;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(nested); ++i) {
+        PyObject* item = PyTuple_GET_ITEM(nested, i);
+        if (!Utf8Of(Values(item)[l.slot], text)) {
+            PyErr_Clear();
+            continue;
+        }
+        const bool match = l.lookup->compare == Compare::Exact
+                               ? text == key
+                               : CComString(text).CompareNoCase(wanted) == 0;
+        if (!match) continue;
+        found = item;
+        if (l.lookup->match == Match::First) break;
+    }
+    if (!found) Py_RETURN_NONE;
+    Py_INCREF(found);
+    return found;
+}
+
+constexpr std::size_t kMaxLookups = 16;
+
+template <std::size_t N>
+PyObject* FindAmongN(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    return FindAmong(self, N, args, nargs);
+}
+
+template <std::size_t... N>
+std::array<PyCFunction, sizeof...(N)> FindTable(std::index_sequence<N...>) {
+    return {reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&FindAmongN<N>))...};
+}
+const std::array<PyCFunction, kMaxLookups> g_find =
+    FindTable(std::make_index_sequence<kMaxLookups>());
+
+// --- Building the classes ------------------------------------------------------------------
+
+bool SameShape(const LevelDescription& a, const LevelDescription& b) {
+    if (std::strcmp(a.type, b.type) != 0 || a.fields.size() != b.fields.size()) return false;
+    for (std::size_t i = 0; i < a.fields.size(); ++i)
+        if (std::strcmp(a.fields[i].name, b.fields[i].name) != 0 ||
+            a.fields[i].conversion != b.fields[i].conversion)
+            return false;
+    const bool nestsA = a.nesting != LevelDescription::Nesting::None;
+    const bool nestsB = b.nesting != LevelDescription::Nesting::None;
+    return nestsA == nestsB && (!nestsA || std::strcmp(a.nestedField ? a.nestedField : "",
+                                                       b.nestedField ? b.nestedField : "") == 0);
+}
+
+bool NameTaken(const std::string& name) {
+    if (name == "Record") return true;
+    for (const RecordClass& c : g_classes)
+        if (c.name == name) return true;
+    return false;
+}
+
+// The part of the record type after "::" ("LayerItem"), or the noun for a record that is no
+// member class ("member" -> "Member"); when an earlier class has that name, the definition
+// class's name without its "C" and "Def" goes in front, a word they share once
+// ("GisLayerItem", "LayerToEntItem").
+std::string UniqueName(const LevelDescription& level, const FileDescription& file) {
+    const std::string type = level.type;
+    const std::size_t colons = type.rfind("::");
+    const std::string base =
+        colons == std::string::npos ? ClassName(level.noun) : type.substr(colons + 2);
+    if (!NameTaken(base)) return base;
+    std::string prefix = file.className;
+    if (prefix.size() > 1 && prefix[0] == 'C' &&
+        std::isupper(static_cast<unsigned char>(prefix[1])))
+        prefix.erase(0, 1);
+    if (prefix.size() > 3 && prefix.compare(prefix.size() - 3, 3, "Def") == 0)
+        prefix.erase(prefix.size() - 3);
+    // A word both ends the prefix and starts the name once: "GisLayer" + "LayerItem".
+    std::string joined = prefix + base;
+    for (std::size_t k = std::min(prefix.size(), base.size()); k > 0; --k)
+        if (prefix.compare(prefix.size() - k, k, base, 0, k) == 0 &&
+            std::isupper(static_cast<unsigned char>(base[0])) &&
+            (k == base.size() || std::isupper(static_cast<unsigned char>(base[k])))) {
+            joined = prefix + base.substr(k);
+            break;
+        }
+    std::string name = joined;
+    for (int i = 2; NameTaken(name); ++i) name = joined + std::to_string(i);
+    return name;
+}
+
+RecordClass* Register(const LevelDescription& level, const FileDescription& file) {
+    for (RecordClass& c : g_classes)
+        if (SameShape(*c.level, level)) {
+            g_levels.emplace_back(&level, &c);
+            return &c;
+        }
+    g_classes.emplace_back();
+    RecordClass& c = g_classes.back();
+    c.level = &level;
+    c.name = UniqueName(level, file);
+    g_from.emplace_back(&c, &file);
+    for (const FieldDescription& f : level.fields) c.fields.push_back(&f);
+    c.slots = FieldCount(c);
+    g_levels.emplace_back(&level, &c);
+    if (level.nesting != LevelDescription::Nesting::None && level.nested && level.nestedField) {
+        c.nestedField = level.nestedField;
+        c.nested = Register(*level.nested, file);
+        // Both layouts of a switched file must give records of one class.
+        if (level.nestedWhenSwitched && Register(*level.nestedWhenSwitched, file) != c.nested)
+            return nullptr;
+        c.slots += 1;
+    }
+    return &c;
+}
+
+std::string FormText(Form form) {
+    switch (form) {
+        case Form::Attribute:
+            return "attribute";
+        case Form::ChildElement:
+            return "child element";
+        case Form::BySwitch:
+            return "attribute when the root's IsAttr is on, else child element";
+    }
+    return "key";
+}
+
+std::string Annotation(const RecordClass& c, Py_ssize_t slot) {
+    if (slot == FieldCount(c)) return "tuple[" + c.nested->name + ", ...]";
+    return TypeText(c.fields[static_cast<std::size_t>(slot)]->conversion);
+}
+
+bool SetClassAttribute(PyTypeObject* type, const char* name, PyObject* value) {
+    if (!value) return false;
+    const int rc = PyDict_SetItemString(type->tp_dict, name, value);
+    Py_DECREF(value);
+    PyType_Modified(type);
+    return rc == 0;
+}
+
+// The class's defaults, read as the file's reader reads an absent key: a fresh record of the
+// level given each field's default text.
+bool MakeDefaults(RecordClass& c) {
+    void* record = c.level->create ? c.level->create() : nullptr;
+    for (const FieldDescription* f : c.fields) {
+        PyObject* value = nullptr;
+        if (record) {
+            f->assign(record, CComString(f->defaultText ? f->defaultText : ""));
+            value = ValueObject(f->value(record));
+        } else {
+            FieldValue empty;
+            empty.conversion = f->conversion;
+            value = ValueObject(empty);
+        }
+        if (!value) break;
+        c.defaults.push_back(value);
+    }
+    if (record) c.level->destroy(record);
+    if (c.defaults.size() != c.fields.size()) return false;
+    if (c.nested) {
+        PyObject* empty = PyTuple_New(0);
+        if (!empty) return false;
+        c.defaults.push_back(empty);
+    }
+    return true;
+}
+
+bool MakeType(RecordClass& c, const FileDescription& file, PyObject* module) {
+    g_storage.emplace_back();
+    ClassStorage& s = g_storage.back();
+    s.qualified = "cadxmlcfg.records." + c.name;
+    for (Py_ssize_t i = 0; i < c.slots; ++i) {
+        const char* name =
+            i < FieldCount(c) ? c.fields[static_cast<std::size_t>(i)]->name : c.nestedField;
+        PyObject* str = PyUnicode_InternFromString(name);
+        if (!str) return false;
+        c.names.push_back(str);
+    }
+    if (!MakeDefaults(c)) return false;
+
+    // The doc: the constructor's signature, then where each field comes from.
+    std::string signature = c.name + "(";
+    std::string fields;
+    for (Py_ssize_t i = 0; i < c.slots; ++i) {
+        PyObject* defaultRepr = PyObject_Repr(c.defaults[static_cast<std::size_t>(i)]);
+        if (!defaultRepr) return false;
+        const std::string name = PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(i)]);
+        signature += (i ? ", " : "") + name + ": " + Annotation(c, i) + " = " +
+                     PyUnicode_AsUTF8(defaultRepr);
+        Py_DECREF(defaultRepr);
+        std::string doc;
+        if (i < FieldCount(c)) {
+            const FieldDescription& f = *c.fields[static_cast<std::size_t>(i)];
+            doc = Annotation(c, i) + ": " + FormText(f.form) + " " + f.key;
+            if (f.defaultText && *f.defaultText)
+                doc += std::string(", read as '") + f.defaultText + "' when absent";
+            // The other layout of a switched file reads the field from a key of its own.
+            for (const auto& level : g_levels) {
+                if (level.second != &c || level.first == c.level) continue;
+                const FieldDescription& other = level.first->fields[static_cast<std::size_t>(i)];
+                if (other.form != f.form || std::strcmp(other.key, f.key) != 0)
+                    doc +=
+                        "; when the root's IsAttr is on: " + FormText(other.form) + " " + other.key;
+            }
+        } else {
+            doc = Annotation(c, i) + ": the nested records (" + c.nested->level->noun + ")";
+            if (c.level->nesting == LevelDescription::Nesting::Container && c.level->container)
+                doc += std::string(" inside the child element ") + c.level->container;
+        }
+        fields += "\n  " + name + " -- " + doc;
+        s.memberDocs.push_back(doc);
+    }
+    s.doc = signature + ")\n\nOne " + c.level->noun + " of " + file.fileName + " (" +
+            c.level->type + "), immutable. Fields:" + fields;
+    for (Py_ssize_t i = 0; i < c.slots; ++i)
+        s.members.push_back({PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(i)]), T_OBJECT_EX,
+                             kValuesAt + i * static_cast<Py_ssize_t>(sizeof(PyObject*)), READONLY,
+                             s.memberDocs[static_cast<std::size_t>(i)].c_str()});
+    s.members.push_back({nullptr, 0, 0, 0, nullptr});
+    for (std::size_t i = 0; i < c.lookups.size(); ++i)
+        s.methods.push_back(
+            {c.lookups[i].name.c_str(), g_find[i], METH_FASTCALL, c.lookups[i].doc.c_str()});
+    s.methods.push_back({nullptr, nullptr, 0, nullptr});
+
+    PyType_Slot slots[] = {{Py_tp_new, reinterpret_cast<void*>(&RecordNew)},
+                           {Py_tp_dealloc, reinterpret_cast<void*>(&RecordDealloc)},
+                           {Py_tp_members, s.members.data()},
+                           {Py_tp_methods, s.methods.data()},
+                           {Py_tp_doc, const_cast<char*>(s.doc.c_str())},
+                           {0, nullptr}};
+    PyType_Spec spec = {
+        s.qualified.c_str(),
+        static_cast<int>(kValuesAt + c.slots * static_cast<Py_ssize_t>(sizeof(PyObject*))), 0,
+        Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, slots};
+    PyObject* type = PyType_FromSpecWithBases(&spec, reinterpret_cast<PyObject*>(g_base));
+    if (!type) return false;
+    c.type = reinterpret_cast<PyTypeObject*>(type);
+
+    PyObject* names = PyTuple_New(c.slots);
+    PyObject* annotations = PyDict_New();
+    if (!names || !annotations) return false;
+    for (Py_ssize_t i = 0; i < c.slots; ++i) {
+        Py_INCREF(c.names[static_cast<std::size_t>(i)]);
+        PyTuple_SET_ITEM(names, i, c.names[static_cast<std::size_t>(i)]);
+        PyObject* text = PyUnicode_FromString(Annotation(c, i).c_str());
+        if (!text || PyDict_SetItem(annotations, c.names[static_cast<std::size_t>(i)], text) != 0)
+            return false;
+        Py_DECREF(text);
+    }
+    Py_INCREF(names);
+    return SetClassAttribute(c.type, "_fields", names) &&
+           SetClassAttribute(c.type, "__match_args__", names) &&
+           SetClassAttribute(c.type, "__annotations__", annotations) &&
+           PyModule_AddObjectRef(module, c.name.c_str(), type) == 0;
+}
+
+// The nested find-one lookups of a file, as methods of its record class.
+bool AddNestedLookups(const FileDescription& file) {
+    RecordClass& c = const_cast<RecordClass&>(RecordClassOf(*file.record));
+    for (const LookupDescription& lookup : file.lookups) {
+        if (!lookup.nested || lookup.kind != LookupDescription::Kind::FindOne || !c.nested)
+            continue;
+        Py_ssize_t slot = -1;
+        for (std::size_t i = 0; i < c.nested->fields.size(); ++i)
+            if (std::strcmp(c.nested->fields[i]->name, lookup.field) == 0)
+                slot = static_cast<Py_ssize_t>(i);
+        if (slot < 0 || c.lookups.size() >= kMaxLookups) continue;
+        std::string name = LookupMethodName(lookup);
+        for (const NestedLookup& other : c.lookups)
+            if (other.name == name) name = Snake(lookup.getter);
+        c.lookups.push_back({&lookup, slot, name,
+                             LookupDoc(name, lookup, c.nested->level->noun,
+                                       "cadxmlcfg.records." + c.nested->name, c.nestedField)});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InitRecords(PyObject* module) {
+    g_base = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&g_baseSpec));
+    if (!g_base) return false;
+    if (PyModule_AddObjectRef(module, "Record", reinterpret_cast<PyObject*>(g_base)) != 0)
+        return false;
+    for (const FileDescription* file : cadxmlcfg::Descriptions())
+        if (!Register(*file->record, *file)) {
+            PyErr_Format(PyExc_ImportError,
+                         "the two layouts of %s give records of different shapes", file->fileName);
+            return false;
+        }
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) AddNestedLookups(*file);
+    // Each class once, with the file it first came from.
+    for (RecordClass& c : g_classes)
+        for (const auto& from : g_from)
+            if (from.first == &c && !MakeType(c, *from.second, module)) return false;
+    return true;
+}
+
+const RecordClass& RecordClassOf(const LevelDescription& level) {
+    for (const auto& entry : g_levels)
+        if (entry.first == &level) return *entry.second;
+    return g_classes.front();  // every level of the descriptions is registered
+}
+
+const RecordClass* RecordClassOfType(const char* type) {
+    for (const RecordClass& c : g_classes)
+        if (std::strcmp(c.level->type, type) == 0) return &c;
+    return nullptr;
+}
+
+PyObject* NewRecord(const RecordClass& c, const void* record) {
+    PyObject* self = c.type->tp_alloc(c.type, 0);
+    if (!self) return nullptr;
+    PyObject** values = Values(self);
+    const Py_ssize_t fields = FieldCount(c);
+    for (Py_ssize_t i = 0; i < fields; ++i) {
+        values[i] = ValueObject(c.fields[static_cast<std::size_t>(i)]->value(record));
+        if (!values[i]) {
+            Py_DECREF(self);
+            return nullptr;
+        }
+    }
+    if (c.nested) {
+        const std::size_t n = c.level->nestedCount(record);
+        PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
+        if (!tuple) {
+            Py_DECREF(self);
+            return nullptr;
+        }
+        values[fields] = tuple;
+        for (std::size_t j = 0; j < n; ++j) {
+            PyObject* item = NewRecord(*c.nested, c.level->nestedAt(record, j));
+            if (!item) {
+                Py_DECREF(self);
+                return nullptr;
+            }
+            PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(j), item);
+        }
+    }
+    return self;
+}
+
+PyTypeObject* RecordBase() { return g_base; }
+
+}  // namespace cadpy

@@ -1,0 +1,95 @@
+"""Record objects: one immutable class per level, values of the fields' own types."""
+
+import copy
+import pickle
+
+import pytest
+
+import cadxmlcfg
+
+R = cadxmlcfg.records
+
+
+def test_values_have_the_types_of_their_conversions(sample):
+    layer = sample.layers.by_layer_id_nocase("KZD")
+    assert (layer.LayerID, layer.EntType, layer.IsClose, layer.Color) == ("KZD", ("INSERT", "POINT"), False, 1)
+    gis = sample.gis_layers.by_code("CPTP")
+    assert type(gis.MinX) is float and type(gis.LayerType) is int
+    attrs = sample.entity_attrs.by_id("ATT_KZD")
+    assert type(attrs.AttrItems) is tuple and all(type(a) is R.AttrItem for a in attrs.AttrItems)
+    assert attrs.AttrItems[0].IsMust is True
+    # A list member that is one text, a nested record of a class of its own.
+    assert sample.subjects.by_id("Control").IDList[0] == R.Member(ID="110101")
+
+
+def test_each_level_has_its_class_named_from_its_record_type(sample):
+    for name in ("layers", "entities", "entity_attrs", "layer_entities", "subjects", "commands",
+                 "checks", "logic", "gis_layers", "gis_attrs", "cad_to_gis"):
+        definition = getattr(sample, name)
+        cls = definition.record_type
+        assert cls.__module__ == "cadxmlcfg.records" and getattr(R, cls.__name__) is cls
+        assert type(definition[0]) is cls and issubclass(cls, R.Record)
+    assert sample.gis_layers.record_type is R.GisLayerItem  # LayerItem is the CAD layer's
+    assert sample.layer_entities[0].EntItems[0].__class__ is R.LayerToEntItem
+
+
+def test_records_are_immutable(sample):
+    layer = sample.layers[0]
+    with pytest.raises(AttributeError):
+        layer.LayerID = "X"
+    with pytest.raises(AttributeError):
+        del layer.LayerName
+    with pytest.raises(AttributeError):
+        layer.Extra = 1
+    with pytest.raises(TypeError):
+        layer.EntType[0] = "LINE"
+    with pytest.raises((AttributeError, TypeError)):
+        R.LayerItem.LayerID = "class-wide"
+    assert sample.layers[0] == layer and sample.layers[0] is not layer
+
+
+def test_equality_hash_repr_and_dict(sample):
+    a, b = sample.entity_attrs[0], sample.entity_attrs.by_id(sample.entity_attrs[0].ID)
+    assert a == b and hash(a) == hash(b) and a != sample.entity_attrs[1]
+    assert len({a, b, sample.entity_attrs[1]}) == 2
+    assert R.Member(ID="x") != "x" and (R.Member(ID="x") == R.Member(ID="x"))
+    assert repr(sample.layers[0]).startswith("LayerItem(LayerID='KZD', LayerName='控制点', ")
+    assert eval(repr(sample.subjects[0]), vars(R)) == sample.subjects[0]
+    d = sample.entity_attrs[0].to_dict()
+    assert list(d) == ["ID", "AttrItems"] and d["AttrItems"][0]["ID"] == "CODE"
+    assert sample.layers[0].to_dict()["EntType"] == ["INSERT", "POINT"]
+    for copied in (pickle.loads(pickle.dumps(a)), copy.deepcopy(a)):
+        assert copied == a and type(copied) is type(a)
+
+
+def test_matching_by_fields(sample):
+    match sample.commands.by_command_nocase("drawbuilding"):
+        case R.CmdMapItem(Command, EntId, EntLayer):
+            assert (Command, EntId, EntLayer) == ("DrawBuilding", "310101", "JMD")
+        case _:
+            pytest.fail("no match")
+
+
+def test_constructor_defaults_are_the_readers_defaults_and_types_are_checked():
+    # IsNull reads as true, IsMust as false when the file leaves them out.
+    item = R.AttrItem(ID="A")
+    assert (item.IsNull, item.IsMust, item.AttrLen, item.AttrName) == (True, False, 0, "")
+    assert R.AttrEnt("S", [item]).AttrItems == (item,)
+    assert R.LayerItem(EntType=["A", "B"]).EntType == ("A", "B")
+    assert R.GisLayerItem(MinX=1).MinX == 1.0
+    for kwargs, expected in [
+        ({"ID": 1}, "str"),
+        ({"AttrLen": "4"}, "int"),
+        ({"IsMust": 1}, "bool"),
+        ({"Nope": ""}, "unexpected keyword"),
+    ]:
+        with pytest.raises(TypeError, match=expected):
+            R.AttrItem(**kwargs)
+    with pytest.raises(TypeError, match="tuple of AttrItem"):
+        R.AttrEnt("S", [R.GisEntAttrItem()])
+    with pytest.raises(TypeError, match="tuple of str"):
+        R.LayerItem(EntType=["A", 2])
+    with pytest.raises(TypeError, match="multiple values"):
+        R.Member("a", ID="b")
+    with pytest.raises(TypeError):
+        R.Record()
