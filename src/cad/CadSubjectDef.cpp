@@ -19,7 +19,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
         FileDescription::Switch::None,
         &subject,
         {FindOne("getSubject", "ID", Compare::Exact), Listing("getAllCadSubject", "ID")},
-        {}};
+        {},
+        {{false, "ID"}, {true, "ID"}}};
     return file;
 }
 

@@ -20,7 +20,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
                                       {FindOne("getCmdItemByEntId", "EntId", Compare::Exact),
                                        FindOne("GetItemByCmdName", "Command", Compare::IgnoreCase),
                                        Listing("GetAllCmdName", "Command")},
-                                      {}};
+                                      {},
+                                      {{false, "Command"}}};
     return file;
 }
 

@@ -41,7 +41,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::EntityAttrs() {
         &set,
         {FindOne("getAttrEnt", "ID", Compare::Exact), Listing("getAllAttrEntID", "ID"),
          FindNested("getFieldAttrDef", "ID", Compare::IgnoreCase, Match::Last)},
-        {}};
+        {},
+        {{false, "ID"}, {true, "ID"}}};
     return file;
 }
 

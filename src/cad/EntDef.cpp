@@ -29,7 +29,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
         {{false, "LayerID", "layers", false, "LayerID", Compare::IgnoreCase, nullptr,
           "getEntityLayerByCode", "the CAD application finds no layer for this entity"},
          {false, "AttributeID", "entity-attrs", false, "ID", X, nullptr, "getEntityAttrDefByCode",
-          "the CAD application finds no attributes for this entity"}}};
+          "the CAD application finds no attributes for this entity"}},
+        {{false, "Code"}}};
     return file;
 }
 

@@ -26,7 +26,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
          FindOne("getLayerItemByName", "LayerName", I), Listing("getAllLayerID", "LayerID"),
          Listing("getAllLayerGroup", "GroupName"),
          Group("getLayerByGroup", "GroupName", "LayerID", I)},
-        {}};
+        {},
+        {{false, "LayerID"}}};
     return file;
 }
 

@@ -23,7 +23,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
         &layer,
         {FindOne("getLayerItem", "LayerID", Compare::Exact), Listing("getAllLayerID", "LayerID")},
         {{true, "EntId", "entities", false, "Code", Compare::Exact, nullptr, "getEntityTypeByLayer",
-          "the CAD application leaves this entry out of the layer's entity types"}}};
+          "the CAD application leaves this entry out of the layer's entity types"}},
+        {{false, "LayerID"}, {true, "EntId"}}};
     return file;
 }
 

@@ -23,7 +23,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Checks() {
         FileDescription::Switch::None,
         &type,
         {FindOne("getCheckType", "Title", Compare::Exact), Listing("getAllCheckType", "Title")},
-        {}};
+        {},
+        {{false, "Title"}}};
     return file;
 }
 

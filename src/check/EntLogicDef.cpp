@@ -20,7 +20,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
         FileDescription::Switch::None,
         &rule,
         {FindOne("getLogicItem", "ID", Compare::Exact), Listing("getAllLogicID", "ID")},
-        {}};
+        {},
+        {{false, "ID"}}};
     return file;
 }
 

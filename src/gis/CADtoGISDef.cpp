@@ -28,7 +28,9 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
         FileDescription::Switch::None,
         &mapping,
         {FindOne("getCADToGISLayerItem", "CADEntityCode", X),
-         FindOne("getCADToGISLayerItemByLayerCode", "GISLayerCode", X),
+         // Several entities may feed one GIS layer: its first mapping record answers.
+         {"getCADToGISLayerItemByLayerCode", LookupDescription::Kind::FindOne, false,
+          "GISLayerCode", X, Match::First, nullptr, true},
          Listing("getAllCADEntityCode", "CADEntityCode"),
          FindNested("getCadFCodeByGisFCode", "GISAttCode", Compare::IgnoreCase)},
         {{false, "CADEntityCode", "entities", false, "Code", X, nullptr, "getEntityGISAttrMap",
@@ -36,7 +38,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
          {false, "GISLayerCode", "gis-layers", false, "Code", X, nullptr, "getGisLayerDef",
           "the GIS conversion finds no GIS layer for this entity"},
          {true, "GISAttCode", "gis-attrs", true, "AttrCode", Compare::IgnoreCase, "GISLayerCode",
-          "getCadFCodeByGisFCode", "the GIS conversion finds no field for this attribute"}}};
+          "getCadFCodeByGisFCode", "the GIS conversion finds no field for this attribute"}},
+        {{false, "CADEntityCode"}, {false, "GISLayerCode"}, {true, "GISAttCode"}}};
     return file;
 }
 

@@ -28,7 +28,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
         {FindOne("getAttrEntItem", "ID", Compare::Exact), Listing("getAllAttrID", "ID"),
          FindNested("getGisFieldCodeByName", "AttrName", I),
          FindNested("getGisFieldNameByCode", "AttrCode", I)},
-        {}};
+        {},
+        {{false, "ID"}, {true, "AttrCode"}}};
     return file;
 }
 

@@ -23,7 +23,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
         &layer,
         {FindOne("getLayerItem", "Code", Compare::Exact), Listing("getAllLayerID", "Code")},
         {{false, "AttrCode", "gis-attrs", false, "ID", Compare::Exact, nullptr,
-          "getGisLayerAttrDef", "the GIS conversion finds no fields for this GIS layer"}}};
+          "getGisLayerAttrDef", "the GIS conversion finds no fields for this GIS layer"}},
+        {{false, "Code"}}};
     return file;
 }
 

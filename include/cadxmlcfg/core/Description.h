@@ -98,6 +98,10 @@ struct LookupDescription {
     Compare compare = Compare::Exact;
     Match match = Match::First;
     const char* valueField = nullptr;  ///< Group: the field each member is
+    /// FindOne: several records may share the key by design (several entities feed one GIS
+    /// layer). The lookup answers with the first of them and the others are no fault: other
+    /// lookups find them.
+    bool shared = false;
 };
 
 /// A field whose text names a record of another file (or of the same one).
@@ -117,6 +121,13 @@ struct LinkDescription {
     const char* effect = nullptr;
 };
 
+/// A field that names its record. A record whose element lacks it, or gives it empty, is stored
+/// with an empty one, which only an empty key finds.
+struct IdentifierDescription {
+    bool nested;  ///< the field is one of the nested records
+    const char* field;
+};
+
 /// Everything about one definition file: what it is called, how it is read and how it is
 /// answered. The reader, the checker, the tool and the tests all work from these.
 struct CADXMLCFG_API FileDescription {
@@ -130,6 +141,7 @@ struct CADXMLCFG_API FileDescription {
     const LevelDescription* record;
     std::vector<LookupDescription> lookups;
     std::vector<LinkDescription> links;
+    std::vector<IdentifierDescription> identifiers;
 
     /// The lookup of that getter name, or nullptr.
     const LookupDescription* Lookup(const char* getter) const;

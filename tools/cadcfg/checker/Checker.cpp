@@ -1,15 +1,19 @@
 #include "Checker.h"
 
 #include <dirent.h>
-#include <libxml/xmlerror.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include <cadxmlcfg/foundation/ComString.h>
 
-#include "Standard.h"
+#include "Encoding.h"
+#include "Internal.h"
 
 namespace cadcfg {
 
@@ -73,6 +77,10 @@ const std::vector<RuleEntry>& RuleTable() {
     return rules;
 }
 
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::LoadFailure;
+using cadxmlcfg::Standard;
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -88,6 +96,26 @@ bool ListDirectory(const std::string& dir, std::vector<std::string>& names, std:
     while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
     ::closedir(d);
     return true;
+}
+
+// The bytes of a file, for the encoding check: read without blocking, regular files only.
+bool ReadBytes(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string EncodingWhy(const detail::EncodingCheck& enc) {
@@ -109,58 +137,113 @@ std::string EncodingMessage(const detail::EncodingCheck& enc) {
            ", or declare the encoding its bytes are in.";
 }
 
-// The reader's message that tells why it stopped: the first one with a position, else the first.
-const detail::ReaderError* StoppingError(const std::vector<detail::ReaderError>& errors) {
-    for (const detail::ReaderError& e : errors)
-        if (e.line > 0) return &e;
-    return errors.empty() ? nullptr : &errors.front();
+void FileMissing(const FileDescription& file, const std::string& path,
+                 const std::vector<std::string>& entries, detail::Sink& sink) {
+    std::string m = std::string(file.fileName) +
+                    " is missing: its definition stays unloaded and every lookup of it answers 0. "
+                    "Add the file (document element " +
+                    file.root + ") to the directory.";
+    for (const std::string& name : entries) {
+        if (name != file.fileName && CComString(name).CompareNoCase(file.fileName) == 0) {
+            m += " A file '" + name +
+                 "' is there, but file names count letter case: rename it to " + file.fileName +
+                 ".";
+            break;
+        }
+    }
+    sink.Add("file-missing", path, 0, 0, std::move(m));
 }
 
-// The reader stopped over the encoding itself: an unknown name, a declaration the bytes belie.
-bool IsEncodingRefusal(const detail::ReaderError& e) {
-    return e.domain == XML_FROM_I18N || e.code == XML_ERR_INVALID_ENCODING ||
-           e.code == XML_ERR_UNSUPPORTED_ENCODING || e.code == XML_ERR_UNKNOWN_ENCODING;
-}
-
-// The reader stopped where the bytes went wrong, which the encoding check reports better.
-bool IsEncodingError(const detail::ReaderError& e) {
-    return IsEncodingRefusal(e) || e.code == XML_ERR_INVALID_CHAR;
-}
-
-void CheckFile(const detail::FileFormat& format, const std::string& dir,
-               const std::vector<std::string>& entries, detail::LoadedFile& loaded,
-               detail::Sink& sink) {
-    const std::string path = JoinPath(dir, format.fileName);
-    loaded.format = &format;
-    loaded.path = path;
-    const detail::XmlFile file = detail::XmlFile::Read(path);
-    if (file.opened() == detail::XmlFile::Opened::Missing) {
-        std::string m = std::string(format.fileName) +
-                        " is missing: its definition stays unloaded and every lookup of it "
-                        "answers 0. Add the file (document element " +
-                        format.root + ") to the directory.";
-        for (const std::string& name : entries) {
-            if (name != format.fileName && CComString(name).CompareNoCase(format.fileName) == 0) {
-                m += " A file '" + name +
-                     "' is there, but file names count letter case: rename it to " +
-                     format.fileName + ".";
+void WrongRoot(const FileDescription& file, const std::string& path,
+               const Standard::LoadState& state, detail::Sink& sink) {
+    const std::string& found = state.root;
+    std::string m = "the document element is <" + found + ">, but " + file.fileName +
+                    " must have <" + file.root +
+                    ">: the library leaves the definition unloaded. Rename the document element "
+                    "to <" +
+                    file.root + ">";
+    if (CComString(found).CompareNoCase(file.root) == 0) {
+        m += " (its name counts letter case)";
+    } else {
+        for (const FileDescription* other : cadxmlcfg::Descriptions()) {
+            if (found == other->root) {
+                m += std::string(", or, if this is the content of ") + other->fileName +
+                     ", move it there";
                 break;
             }
         }
-        sink.Add("file-missing", path, 0, 0, std::move(m));
-        return;
     }
-    if (file.opened() == detail::XmlFile::Opened::Unreadable) {
-        sink.Add("file-unreadable", path, 0, 0,
-                 std::string(format.fileName) + " cannot be read (" + file.openReason() +
-                     "): the library cannot load it. Make it a regular file that the host's "
-                     "user may read.");
-        return;
+    sink.Add("wrong-root", path, state.line, 0, m + ".");
+}
+
+// The records of a loaded definition, with what its load heard of each.
+std::vector<detail::Record> Records(Standard& standard, const FileDescription& file,
+                                    const detail::HeardFile& heard) {
+    const cadxmlcfg::LevelDescription& level = *file.record;
+    const cadxmlcfg::LevelDescription* nested =
+        heard.switchOn && file.switchKind == FileDescription::Switch::Layout &&
+                level.nestedWhenSwitched
+            ? level.nestedWhenSwitched
+            : level.nested;
+    std::vector<detail::Record> records;
+    const std::size_t count = standard.RecordCount(file);
+    for (std::size_t i = 0; i < count; ++i) {
+        const void* data = standard.RecordAt(file, i);
+        const detail::HeardRecord* h = i < heard.records.size() ? &heard.records[i] : nullptr;
+        detail::Record r{&level, data, h, {}};
+        if (nested && level.nestedCount) {
+            for (std::size_t j = 0; j < level.nestedCount(data); ++j) {
+                const bool known = h && j < h->nested.size();
+                r.nested.push_back(
+                    {nested, level.nestedAt(data, j), known ? &h->nested[j] : nullptr, {}});
+            }
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+void CheckFile(Standard& standard, const FileDescription& file, const std::string& dir,
+               const std::vector<std::string>& entries, detail::CheckedFile& checked,
+               detail::Sink& sink) {
+    const std::string path = JoinPath(dir, file.fileName);
+    checked.file = &file;
+    checked.path = path;
+    detail::Hearing hearing(checked.heard);
+    const Standard::LoadState state = standard.Load(file, &hearing);
+    if (!state.loaded) {
+        std::string reason;
+        switch (state.failure) {
+            case LoadFailure::Missing:
+                FileMissing(file, path, entries, sink);
+                return;
+            case LoadFailure::NotRegularFile: {
+                struct stat st;
+                reason = ::stat(state.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                             ? "it is a directory"
+                             : "it is not a regular file";
+                break;
+            }
+            case LoadFailure::Unreadable:
+                reason = state.message.empty() ? "reading it failed" : state.message;
+                break;
+            default:
+                break;
+        }
+        if (!reason.empty()) {
+            sink.Add("file-unreadable", path, 0, 0,
+                     std::string(file.fileName) + " cannot be read (" + reason +
+                         "): the library cannot load it. Make it a regular file that the host's "
+                         "user may read.");
+            return;
+        }
     }
 
-    const detail::EncodingCheck enc = detail::CheckEncoding(file.bytes());
+    std::string bytes;
+    const bool read = ReadBytes(state.path.str(), bytes);
+    const detail::EncodingCheck enc = read ? detail::CheckEncoding(bytes) : detail::EncodingCheck{};
     bool encodingReported = false;
-    if (!enc.known && !file.doc()) {
+    if (!enc.known && !state.loaded) {
         sink.Add("bad-encoding", path, 1, 0,
                  "the file declares encoding '" + enc.encoding +
                      "', which the reader does not know: the library refuses the whole file. "
@@ -177,46 +260,27 @@ void CheckFile(const detail::FileFormat& format, const std::string& dir,
                      ". Declare encoding=\"UTF-8\", or convert the file to " + enc.encoding + ".");
     }
 
-    if (!file.doc()) {
-        const detail::ReaderError* e = StoppingError(file.errors());
-        if (encodingReported && (!e || IsEncodingError(*e) || e->line >= enc.line)) return;
-        if (e && IsEncodingRefusal(*e)) {
-            sink.Add("bad-encoding", path, e->line, e->column,
-                     "the reader refuses the file's encoding: " + e->message +
-                         ". Declare the encoding its bytes are in, or convert the file to UTF-8.");
+    if (!state.loaded) {
+        if (state.failure == LoadFailure::WrongRoot) {
+            // A root of the wrong name in bytes that are not valid: the bytes come first.
+            if (!encodingReported) WrongRoot(file, path, state, sink);
             return;
         }
-        sink.Add("not-well-formed", path, e ? e->line : 0, e ? e->column : 0,
-                 std::string(format.fileName) + " is not well-formed XML: " +
-                     (e ? e->message : std::string("the reader gave no reason")) +
+        // The parser's first fault, or for a limit on hostile files the place it had reached.
+        const long line = state.line;
+        const long column = state.failure == LoadFailure::OverLimit ? 0 : state.column;
+        const std::string why = state.message.empty() ? "the reader gave no reason" : state.message;
+        // The bytes went wrong first: what the parser says at or after them follows from that.
+        if (encodingReported && (line == 0 || line >= enc.line)) return;
+        sink.Add("not-well-formed", path, line, column,
+                 std::string(file.fileName) + " is not well-formed XML: " + why +
                      ". The library refuses the whole file; correct the XML at this place.");
         return;
     }
-    const xmlNode* root = xmlDocGetRootElement(file.doc());
-    const std::string found = detail::QualifiedName(root);
-    if (found != format.root) {
-        std::string m = "the document element is <" + found + ">, but " + format.fileName +
-                        " must have <" + format.root +
-                        ">: the library leaves the definition unloaded. Rename the document "
-                        "element to <" +
-                        format.root + ">";
-        if (CComString(found).CompareNoCase(format.root) == 0) {
-            m += " (its name counts letter case)";
-        } else {
-            for (const detail::FileFormat& other : detail::Files()) {
-                if (found == other.root) {
-                    m += std::string(", or, if this is the content of ") + other.fileName +
-                         ", move it there";
-                    break;
-                }
-            }
-        }
-        sink.Add("wrong-root", path, detail::LineOf(root), 0, m + ".");
-        return;
-    }
-    loaded.loaded = true;
-    detail::ReadRecords(root, loaded, sink);
-    detail::CheckLookups(loaded, sink);
+    checked.loaded = true;
+    checked.records = Records(standard, file, checked.heard);
+    detail::CheckKeys(checked, read ? detail::FindWrittenRoot(bytes) : detail::WrittenRoot{}, sink);
+    detail::CheckLookups(checked, sink);
 }
 
 }  // namespace
@@ -235,54 +299,47 @@ Severity SeverityOf(const std::string& rule) {
     return Severity::Warning;
 }
 
-FileProbe Probe(const XmlFile& file, const EncodingCheck& encoding, const std::string& path,
-                const std::string& expectedRoot) {
-    FileProbe probe;
-    probe.state = FileProbe::State::Loaded;
-    probe.path = path;
-    probe.expectedRoot = expectedRoot;
-    if (file.opened() != XmlFile::Opened::Yes) {
-        probe.state = file.opened() == XmlFile::Opened::Missing ? FileProbe::State::Missing
-                                                                : FileProbe::State::Unreadable;
-        probe.reason = file.openReason();
-        return probe;
-    }
-    if (!file.doc()) {
-        probe.state = FileProbe::State::NotWellFormed;
-        if (!encoding.valid) {
-            probe.line = encoding.line;
-            probe.column = encoding.column;
-            probe.reason = "bytes " + encoding.badBytes + " are not valid " + encoding.encoding;
-            if (!encoding.readsAs.empty())
-                probe.reason += " (they read as " + encoding.readsAs + ")";
-        } else if (const ReaderError* e = StoppingError(file.errors())) {
-            probe.line = e->line;
-            probe.column = e->column;
-            probe.reason = e->message;
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return CComString(a).CompareNoCase(b.c_str()) == 0;
+}
+
+std::string Plural(const std::string& noun) {
+    if (noun.size() > 1 && noun.back() == 'y' &&
+        std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
+        return noun.substr(0, noun.size() - 1) + "ies";
+    return noun + "s";
+}
+
+std::string Quote(const std::string& text) {
+    // Long texts are cut at a character boundary: a message names a value, it does not copy it.
+    constexpr std::size_t kShown = 60;
+    std::string out = "'";
+    std::size_t chars = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == kShown) {
+            out += "...";
+            break;
         }
-        return probe;
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
     }
-    probe.foundRoot = QualifiedName(xmlDocGetRootElement(file.doc()));
-    if (probe.foundRoot != expectedRoot) probe.state = FileProbe::State::WrongRoot;
-    return probe;
+    return out + "'";
 }
 
 }  // namespace detail
 
-FileProbe ProbeFile(const std::string& path, const std::string& expectedRoot) {
-    const detail::XmlFile file = detail::XmlFile::Read(path);
-    const detail::EncodingCheck encoding = file.opened() == detail::XmlFile::Opened::Yes
-                                               ? detail::CheckEncoding(file.bytes())
-                                               : detail::EncodingCheck{};
-    return detail::Probe(file, encoding, path, expectedRoot);
-}
-
-CheckReport RunChecks(cadxmlcfg::Standard&, const CheckOptions& options) {
-    // Until the checker reads through the standard, it reads options.cfgDir itself.
-    return RunChecks(options);
-}
-
-CheckReport RunChecks(const CheckOptions& options) {
+CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
     CheckReport report;
     std::vector<std::string> entries;
     if (!ListDirectory(options.cfgDir, entries, report.error)) {
@@ -290,20 +347,24 @@ CheckReport RunChecks(const CheckOptions& options) {
         return report;
     }
     detail::Sink sink;
-    std::map<std::string, detail::LoadedFile> files;
-    for (const detail::FileFormat& format : detail::Files())
-        CheckFile(format, options.cfgDir, entries, files[format.shortName], sink);
+    std::vector<detail::CheckedFile> files(cadxmlcfg::Descriptions().size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        CheckFile(standard, *cadxmlcfg::Descriptions()[i], options.cfgDir, entries, files[i], sink);
     detail::CheckLinks(files, sink);
 
     for (Diagnostic& d : sink.diagnostics())
         if (!options.ignored.count(d.rule)) report.diagnostics.push_back(std::move(d));
     std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
                      [](const Diagnostic& a, const Diagnostic& b) {
-                         if (a.file != b.file) return a.file < b.file;
-                         if (a.line != b.line) return a.line < b.line;
-                         return a.column < b.column;
+                         return std::tie(a.file, a.line, a.column, a.rule) <
+                                std::tie(b.file, b.line, b.column, b.rule);
                      });
     return report;
+}
+
+CheckReport RunChecks(const CheckOptions& options) {
+    Standard standard(CComString(options.cfgDir.empty() ? "." : options.cfgDir));
+    return RunChecks(standard, options);
 }
 
 const std::vector<RuleInfo>& Rules() {

@@ -21,6 +21,14 @@ bool IsUtf8Name(const std::string& name) {
     return SameName(name, "UTF-8") || SameName(name, "UTF8");
 }
 
+// An encoding of two or four bytes a character.
+bool IsWideName(const std::string& name) {
+    for (const char* prefix :
+         {"UTF-16", "UTF16", "UCS-2", "UCS2", "UTF-32", "UTF32", "UCS-4", "UCS4"})
+        if (CComString(name.substr(0, std::strlen(prefix))).CompareNoCase(prefix) == 0) return true;
+    return false;
+}
+
 bool IsChineseName(const std::string& name) {
     for (const char* n : {"GB18030", "GBK", "GB2312", "CP936", "EUC-CN", "X-GBK", "GB_2312-80"})
         if (SameName(name, n)) return true;
@@ -190,6 +198,22 @@ EncodingCheck CheckEncoding(const std::string& bytes) {
         check.encoding = DeclaredEncoding(bytes);
         check.declared = !check.encoding.empty();
         if (!check.declared) check.encoding = "UTF-8";
+        // A declaration that reads one byte a character is not in an encoding of two or four:
+        // the reader refuses the label.
+        if (IsWideName(check.encoding)) {
+            check.valid = false;
+            check.badBytes = HexBytes(bytes, 0);
+            check.line = check.column = 1;
+            for (const char* other : {"UTF-8", "GB18030"}) {
+                const Decoded alt = Decode(bytes, 0, other);
+                if (alt.opened && alt.badAt == std::string::npos) {
+                    check.readsAs = other;
+                    check.sample = LineText(alt.text, 1);
+                    break;
+                }
+            }
+            return check;
+        }
     }
 
     const Decoded decoded = Decode(bytes, start, check.encoding);

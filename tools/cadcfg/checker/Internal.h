@@ -1,0 +1,143 @@
+#pragma once
+
+// The checker's parts: what a load of each file heard, the records it gave, and the rules that
+// judge them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/ReadListener.h>
+#include <cadxmlcfg/facade/Standard.h>
+
+#include "Checker.h"
+#include "RootTag.h"
+
+namespace cadcfg {
+namespace detail {
+
+/// Collects diagnostics, each with the severity of its rule.
+class Sink {
+  public:
+    void Add(const std::string& rule, const std::string& file, long line, long column,
+             std::string message);
+    std::vector<Diagnostic>& diagnostics() { return m_diagnostics; }
+
+  private:
+    std::vector<Diagnostic> m_diagnostics;
+};
+
+/// The severity a rule's findings carry.
+Severity SeverityOf(const std::string& rule);
+
+/// A text in single quotes, with line breaks and tabs made visible, cut when long.
+std::string Quote(const std::string& text);
+/// "layers" for "layer", "entities" for "entity".
+std::string Plural(const std::string& noun);
+/// ASCII letter case ignored, as the reader compares attribute names.
+bool SameNoCase(const std::string& a, const std::string& b);
+
+/// One field of a record, as the load heard it.
+struct HeardKey {
+    bool present = false;
+    std::string text;
+    long line = 0;
+};
+
+/// What the reader passed over in a record element.
+struct Passed {
+    enum class What {
+        OtherForm,  ///< field's key written in the other form (form: the one found)
+        Unnamed,    ///< an attribute or child element (form) that names no key
+        Repeated,   ///< a second child element of field's key
+    } what;
+    const cadxmlcfg::FieldDescription* field;  ///< OtherForm, Repeated
+    cadxmlcfg::Form form;
+    std::string name;  ///< Unnamed
+    long line;
+};
+
+/// One record element, as the load heard it.
+struct HeardRecord {
+    const cadxmlcfg::LevelDescription* level;
+    long line;
+    std::vector<HeardKey> keys;  ///< one per field of the level
+    std::vector<Passed> passed;  ///< in document order
+    std::vector<HeardRecord> nested;
+
+    const HeardKey& Key(const cadxmlcfg::FieldDescription& field) const;
+};
+
+/// What a load of one file heard: the document element and every record, in document order.
+struct HeardFile {
+    bool root = false;
+    std::string rootName;
+    bool switchOn = false;
+    long rootLine = 0;
+    std::vector<HeardRecord> records;
+};
+
+/// A listener that keeps what the load hears.
+class Hearing : public cadxmlcfg::ReadListener {
+  public:
+    explicit Hearing(HeardFile& heard) : m_heard(heard) {}
+
+    void Root(const std::string& name, bool switchOn, long line) override;
+    void Record(const cadxmlcfg::LevelDescription& level, std::size_t index, bool nested,
+                long line) override;
+    void Key(const cadxmlcfg::LevelDescription& level, const cadxmlcfg::FieldDescription& field,
+             cadxmlcfg::Form form, const CComString& text, long line, long column) override;
+    void Repeated(const cadxmlcfg::LevelDescription& level,
+                  const cadxmlcfg::FieldDescription& field, long line, long column) override;
+    void Unnamed(const cadxmlcfg::LevelDescription& level, cadxmlcfg::Form form,
+                 const std::string& name, long line, long column) override;
+    void OtherForm(const cadxmlcfg::LevelDescription& level,
+                   const cadxmlcfg::FieldDescription& field, cadxmlcfg::Form found, long line,
+                   long column) override;
+
+  private:
+    HeardRecord* Open(const cadxmlcfg::LevelDescription& level);
+
+    HeardFile& m_heard;
+};
+
+/// A record of a loaded definition, read through its level's accessors, with the lines its load
+/// heard (0 when the load was not heard).
+struct Record {
+    const cadxmlcfg::LevelDescription* level;
+    const void* data;
+    const HeardRecord* heard;
+    std::vector<Record> nested;
+
+    long Line() const { return heard ? heard->line : 0; }
+    /// The text of a Text field; empty for other fields.
+    std::string Text(const char* field) const;
+    /// The line of the field's key, else the record's.
+    long LineOf(const char* field) const;
+};
+
+/// One definition file as the checker found it.
+struct CheckedFile {
+    const cadxmlcfg::FileDescription* file = nullptr;
+    std::string path;  ///< as findings name it
+    bool loaded = false;
+    HeardFile heard;
+    std::vector<Record> records;  ///< when loaded
+};
+
+/// Whether the field names its record; whether a lookup or a link compares its text with keys.
+bool IsIdentifier(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
+bool IsCompared(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
+
+/// What the reader misread in each record of a loaded file: keys in the wrong form or the other
+/// layout, unknown keys, conversions, blanks, repeats, missing identifiers, and the file-wide
+/// switch as written in the document element.
+void CheckKeys(const CheckedFile& file, const WrittenRoot& root, Sink& sink);
+/// Records that a find-one lookup never reaches and keys that a listing merges, in one file.
+void CheckLookups(const CheckedFile& file, Sink& sink);
+/// Links between loaded files that name nothing, judged as the link compares.
+void CheckLinks(const std::vector<CheckedFile>& files, Sink& sink);
+
+}  // namespace detail
+}  // namespace cadcfg
