@@ -67,9 +67,12 @@ def members(cls, module, indent="    "):
     for name, obj in sorted(vars(cls).items()):
         kind = type(obj).__name__
         signature, rest = split_doc(obj)
-        if kind in ("member_descriptor",):
+        if name in vars(cls).get("__annotations__", {}):  # a record's field
             annotation = cls.__annotations__[name]
-            out.append("%s@property\n%sdef %s(self) -> %s: ...\n" % (indent, indent, name, annotation))
+            out.append(
+                "%s@property\n%sdef %s(self) -> %s:\n%s%s    ...\n"
+                % (indent, indent, name, annotation, docstring(split_doc(obj)[0], indent + "    "), indent)
+            )
         elif kind in ("property", "getset_descriptor"):
             if not signature.startswith("(self) -> "):
                 continue

@@ -95,7 +95,7 @@ PyObject* Item(PyObject* self, Py_ssize_t i) {
         PyErr_SetString(PyExc_IndexError, "record index out of range");
         return nullptr;
     }
-    return NewRecord(*f.record, record);
+    return NewRecordOf(*f.record, record, AsDefinition(self)->owner);
 }
 
 PyObject* Subscript(PyObject* self, PyObject* key) {
@@ -161,7 +161,7 @@ PyObject* RunLookup(PyObject* self, std::size_t n, PyObject* const* args, Py_ssi
     if (findOne) {
         const void* record = standard.Find(*f.file, *l.lookup, CComString(std::move(key)));
         if (!record) Py_RETURN_NONE;
-        return NewRecord(*f.record, record);
+        return NewRecordOf(*f.record, record, AsDefinition(self)->owner);
     }
     _StringVectorImpl<CComString> values;
     standard.List(*f.file, *l.lookup, CComString(std::move(key)), values);

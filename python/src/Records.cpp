@@ -1,9 +1,9 @@
 #include "Records.h"
 
-#include <structmember.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -27,8 +27,17 @@ using cadxmlcfg::Match;
 
 namespace {
 
-// A record object is its header and then one object per slot, never null once built.
-constexpr Py_ssize_t kValuesAt = sizeof(PyObject);
+// A record object is its header and then one object per slot. A record of a loaded definition
+// starts as a view: it keeps the standard that holds its record alive (owner) and converts each
+// slot from the record (source) when it is first read; once all are, it lets the standard go. A
+// record made by a constructor or a query holds its values from the start.
+struct RecordHead {
+    PyObject_HEAD PyObject* owner;
+    const void* source;
+    const RecordClass* cls;
+};
+constexpr Py_ssize_t kValuesAt = sizeof(RecordHead);
+RecordHead* Head(PyObject* self) { return reinterpret_cast<RecordHead*>(self); }
 PyObject** Values(PyObject* self) {
     return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + kValuesAt);
 }
@@ -38,7 +47,7 @@ PyObject** Values(PyObject* self) {
 struct ClassStorage {
     std::string qualified, doc;
     std::vector<std::string> memberDocs;
-    std::vector<PyMemberDef> members;
+    std::vector<PyGetSetDef> members;
     std::vector<PyMethodDef> methods;
 };
 
@@ -49,9 +58,7 @@ std::vector<std::pair<const RecordClass*, const FileDescription*>> g_from;
 PyTypeObject* g_base = nullptr;
 
 const RecordClass* ClassOfObject(PyObject* self) {
-    for (const RecordClass& c : g_classes)
-        if (c.type == Py_TYPE(self)) return &c;
-    return nullptr;
+    return PyObject_TypeCheck(self, g_base) ? Head(self)->cls : nullptr;
 }
 
 Py_ssize_t FieldCount(const RecordClass& c) { return static_cast<Py_ssize_t>(c.fields.size()); }
@@ -84,6 +91,67 @@ PyObject* ValueObject(const FieldValue& v) {
         }
     }
     Py_RETURN_NONE;
+}
+
+bool MaterializeAll(PyObject* self);
+
+// A record of class c that reads its slots from record when first read, keeping owner (the
+// standard whose definition holds record) alive until then; without an owner, record lives only
+// as long as the caller, and the record converts every slot at once.
+PyObject* NewView(const RecordClass& c, const void* record, PyObject* owner) {
+    PyObject* self = c.type->tp_alloc(c.type, 0);
+    if (!self) return nullptr;
+    RecordHead* head = Head(self);
+    head->cls = &c;
+    head->source = record;
+    Py_XINCREF(owner);
+    head->owner = owner;
+    if (!owner && !MaterializeAll(self)) Py_CLEAR(self);
+    return self;
+}
+
+// The value of a slot, converted from the record on first reading; borrowed, or nullptr with a
+// Python error set.
+PyObject* Slot(PyObject* self, Py_ssize_t i) {
+    PyObject** values = Values(self);
+    if (values[i]) return values[i];
+    RecordHead* head = Head(self);
+    const RecordClass& c = *head->cls;
+    // The record stays valid while its standard does, whatever runs during the allocations.
+    const void* source = head->source;
+    PyObject* owner = head->owner;
+    Py_XINCREF(owner);
+    PyObject* value = nullptr;
+    if (i < FieldCount(c)) {
+        value = ValueObject(c.fields[static_cast<std::size_t>(i)]->value(source));
+    } else {
+        const std::size_t n = c.level->nestedCount(source);
+        value = PyTuple_New(static_cast<Py_ssize_t>(n));
+        for (std::size_t j = 0; value && j < n; ++j) {
+            PyObject* item = NewView(*c.nested, c.level->nestedAt(source, j), owner);
+            if (!item) Py_CLEAR(value);
+            if (value) PyTuple_SET_ITEM(value, static_cast<Py_ssize_t>(j), item);
+        }
+    }
+    Py_XDECREF(owner);
+    if (!value) return nullptr;
+    if (values[i]) {  // converted meanwhile, by code that ran while this one allocated
+        Py_DECREF(value);
+        return values[i];
+    }
+    values[i] = value;
+    return value;
+}
+
+// Converts every slot not read yet, then lets the standard go. False with a Python error set.
+bool MaterializeAll(PyObject* self) {
+    RecordHead* head = Head(self);
+    if (!head->source) return true;
+    for (Py_ssize_t i = 0; i < head->cls->slots; ++i)
+        if (!Slot(self, i)) return false;
+    head->source = nullptr;
+    Py_CLEAR(head->owner);
+    return true;
 }
 
 const char* TypeText(Conversion conversion) {
@@ -180,6 +248,7 @@ PyObject* BaseNew(PyTypeObject* type, PyObject*, PyObject*) {
 PyObject* RecordRepr(PyObject* self) {
     const RecordClass* c = ClassOfObject(self);
     if (!c) return PyObject_Repr(reinterpret_cast<PyObject*>(Py_TYPE(self)));
+    if (!MaterializeAll(self)) return nullptr;
     PyObject* parts = PyList_New(0);
     if (!parts) return nullptr;
     for (Py_ssize_t i = 0; i < c->slots; ++i) {
@@ -206,6 +275,7 @@ PyObject* RecordCompare(PyObject* a, PyObject* b, int op) {
     if ((op != Py_EQ && op != Py_NE) || Py_TYPE(a) != Py_TYPE(b)) Py_RETURN_NOTIMPLEMENTED;
     const RecordClass* c = ClassOfObject(a);
     if (!c) Py_RETURN_NOTIMPLEMENTED;
+    if (!MaterializeAll(a) || !MaterializeAll(b)) return nullptr;
     bool equal = true;
     for (Py_ssize_t i = 0; i < c->slots && equal; ++i) {
         const int same = PyObject_RichCompareBool(Values(a)[i], Values(b)[i], Py_EQ);
@@ -216,6 +286,7 @@ PyObject* RecordCompare(PyObject* a, PyObject* b, int op) {
 }
 
 PyObject* ValuesTuple(PyObject* self, const RecordClass& c) {
+    if (!MaterializeAll(self)) return nullptr;
     PyObject* tuple = PyTuple_New(c.slots);
     if (!tuple) return nullptr;
     for (Py_ssize_t i = 0; i < c.slots; ++i) {
@@ -238,6 +309,7 @@ Py_hash_t RecordHash(PyObject* self) {
 PyObject* ToDict(PyObject* self, PyObject* = nullptr) {
     const RecordClass* c = ClassOfObject(self);
     if (!c) return PyDict_New();
+    if (!MaterializeAll(self)) return nullptr;
     PyObject* dict = PyDict_New();
     if (!dict) return nullptr;
     for (Py_ssize_t i = 0; i < c->slots; ++i) {
@@ -345,6 +417,7 @@ PyObject* RecordNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     }
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
+    Head(self)->cls = &c;
     for (Py_ssize_t i = 0; i < c.slots; ++i) {
         PyObject* given = in[static_cast<std::size_t>(i)];
         PyObject* value = given ? Checked(c, i, given) : c.defaults[static_cast<std::size_t>(i)];
@@ -363,6 +436,7 @@ void RecordDealloc(PyObject* self) {
     const Py_ssize_t slots =
         (type->tp_basicsize - kValuesAt) / static_cast<Py_ssize_t>(sizeof(PyObject*));
     for (Py_ssize_t i = 0; i < slots; ++i) Py_XDECREF(Values(self)[i]);
+    Py_XDECREF(Head(self)->owner);
     type->tp_free(self);
     Py_DECREF(type);
 }
@@ -381,11 +455,14 @@ PyObject* FindAmong(PyObject* self, std::size_t n, PyObject* const* args, Py_ssi
     std::string key, text;
     if (!Utf8Of(args[0], key)) return nullptr;
     const CComString wanted(key);
-    PyObject* nested = Values(self)[FieldCount(*c)];
+    PyObject* nested = Slot(self, FieldCount(*c));
+    if (!nested) return nullptr;
     PyObject* found = nullptr;
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(nested); ++i) {
         PyObject* item = PyTuple_GET_ITEM(nested, i);
-        if (!Utf8Of(Values(item)[l.slot], text)) {
+        PyObject* value = Slot(item, l.slot);
+        if (!value) return nullptr;
+        if (!Utf8Of(value, text)) {
             PyErr_Clear();
             continue;
         }
@@ -399,6 +476,12 @@ PyObject* FindAmong(PyObject* self, std::size_t n, PyObject* const* args, Py_ssi
     if (!found) Py_RETURN_NONE;
     Py_INCREF(found);
     return found;
+}
+
+PyObject* GetSlot(PyObject* self, void* slot) {
+    PyObject* value = Slot(self, static_cast<Py_ssize_t>(reinterpret_cast<std::intptr_t>(slot)));
+    Py_XINCREF(value);
+    return value;
 }
 
 constexpr std::size_t kMaxLookups = 16;
@@ -591,10 +674,10 @@ bool MakeType(RecordClass& c, const FileDescription& file, PyObject* module) {
     s.doc = signature + ")\n\nOne " + c.level->noun + " of " + file.fileName + " (" +
             c.level->type + "), immutable. Fields:" + fields;
     for (Py_ssize_t i = 0; i < c.slots; ++i)
-        s.members.push_back({PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(i)]), T_OBJECT_EX,
-                             kValuesAt + i * static_cast<Py_ssize_t>(sizeof(PyObject*)), READONLY,
-                             s.memberDocs[static_cast<std::size_t>(i)].c_str()});
-    s.members.push_back({nullptr, 0, 0, 0, nullptr});
+        s.members.push_back({PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(i)]), &GetSlot,
+                             nullptr, s.memberDocs[static_cast<std::size_t>(i)].c_str(),
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(i))});
+    s.members.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
     for (std::size_t i = 0; i < c.lookups.size(); ++i)
         s.methods.push_back(
             {c.lookups[i].name.c_str(), g_find[i], METH_FASTCALL, c.lookups[i].doc.c_str()});
@@ -602,7 +685,7 @@ bool MakeType(RecordClass& c, const FileDescription& file, PyObject* module) {
 
     PyType_Slot slots[] = {{Py_tp_new, reinterpret_cast<void*>(&RecordNew)},
                            {Py_tp_dealloc, reinterpret_cast<void*>(&RecordDealloc)},
-                           {Py_tp_members, s.members.data()},
+                           {Py_tp_getset, s.members.data()},
                            {Py_tp_methods, s.methods.data()},
                            {Py_tp_doc, const_cast<char*>(s.doc.c_str())},
                            {0, nullptr}};
@@ -687,35 +770,11 @@ const RecordClass* RecordClassOfType(const char* type) {
 }
 
 PyObject* NewRecord(const RecordClass& c, const void* record) {
-    PyObject* self = c.type->tp_alloc(c.type, 0);
-    if (!self) return nullptr;
-    PyObject** values = Values(self);
-    const Py_ssize_t fields = FieldCount(c);
-    for (Py_ssize_t i = 0; i < fields; ++i) {
-        values[i] = ValueObject(c.fields[static_cast<std::size_t>(i)]->value(record));
-        if (!values[i]) {
-            Py_DECREF(self);
-            return nullptr;
-        }
-    }
-    if (c.nested) {
-        const std::size_t n = c.level->nestedCount(record);
-        PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
-        if (!tuple) {
-            Py_DECREF(self);
-            return nullptr;
-        }
-        values[fields] = tuple;
-        for (std::size_t j = 0; j < n; ++j) {
-            PyObject* item = NewRecord(*c.nested, c.level->nestedAt(record, j));
-            if (!item) {
-                Py_DECREF(self);
-                return nullptr;
-            }
-            PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(j), item);
-        }
-    }
-    return self;
+    return NewView(c, record, nullptr);
+}
+
+PyObject* NewRecordOf(const RecordClass& c, const void* record, PyObject* owner) {
+    return NewView(c, record, owner);
 }
 
 PyTypeObject* RecordBase() { return g_base; }

@@ -44,6 +44,9 @@ const RecordClass* RecordClassOfType(const char* type);
 /// A new record object of that class holding the values of record (a record of the class's
 /// level type); nullptr with a Python error set.
 PyObject* NewRecord(const RecordClass& cls, const void* record);
+/// The same for a record of a loaded definition, which lives as long as owner: the record
+/// object converts each value when it is first read and keeps owner alive until all are.
+PyObject* NewRecordOf(const RecordClass& cls, const void* record, PyObject* owner);
 
 /// The base class of every record class.
 PyTypeObject* RecordBase();

@@ -93,3 +93,23 @@ def test_constructor_defaults_are_the_readers_defaults_and_types_are_checked():
         R.Member("a", ID="b")
     with pytest.raises(TypeError):
         R.Record()
+
+
+def test_a_record_keeps_its_standard_only_until_every_field_is_read(standard_of):
+    import gc
+    import weakref
+
+    standard = standard_of({"CADEntAttrSet.xml": '<CADEntAttrSet.Root><Set ID="S"><Attr ID="A">'
+                            "<AttrName>名称</AttrName></Attr></Set></CADEntAttrSet.Root>"})
+    record, alive = standard.entity_attrs[0], weakref.ref(standard)
+    del standard
+    gc.collect()
+    assert alive() is not None and record.ID == "S"
+    assert record.AttrItems[0].AttrName == "名称"
+    gc.collect()
+    assert alive() is not None  # the attribute's other fields are still to be read
+    assert repr(record) == "AttrEnt(ID='S', AttrItems=(AttrItem(ID='A', AttrEName='', AttrName='名称', " \
+        "AttrType='', AttrLen=0, DefaultValue='', IsMust=False, IsOnly=False, IsNull=True),))"
+    gc.collect()
+    assert alive() is None
+    assert record.AttrItems[0].to_dict()["AttrName"] == "名称"
