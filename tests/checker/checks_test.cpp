@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 
+#include <cadxmlcfg/facade/Standard.h>
+
 #include "CheckerTesting.h"
 #include "support/TempDir.h"
 
@@ -137,6 +139,20 @@ std::vector<Case> Cases() {
            "</CADLayerSet.Root>\n"}},
          {{"CADLayerSet.xml", 2, "not-a-boolean"}},
          "IsAttr of the document element ' true' is read as false"},
+        {"the switch as written, behind a document type and a comment",
+         {{"CADLayerSet.xml",
+           "<!DOCTYPE CADLayerSet.Root [<!ENTITY e 'x'> <!-- ]> -->]>\n"
+           "<!-- <CADLayerSet.Root IsAttr='true'> -->\n"
+           "<CADLayerSet.Root IsAttr='&#x20;true'>\n  <L><LayerID>A</LayerID></L>\n"
+           "</CADLayerSet.Root>\n"}},
+         {{"CADLayerSet.xml", 4, "not-a-boolean"}},
+         "IsAttr of the document element ' true' is read as false"},
+        {"an element beside a misspelt container is not taken for a pair",
+         {{"CADtoGISDef.xml",
+           "<CADToGISLayerTemplet>\n  <M><CADEntityCode>A</CADEntityCode><Remark>r</Remark>\n"
+           "    <attributes><P><GISAttCode>F</GISAttCode></P></attributes>\n  </M>\n"
+           "</CADToGISLayerTemplet>\n"}},
+         {{"CADtoGISDef.xml", 3, "missing-id"}, {"CADtoGISDef.xml", 4, "unknown-key"}}},
         {"a misspelt container and a misspelt IsAttr",
          {{"CADtoGISDef.xml",
            "<CADToGISLayerTemplet>\n  "
@@ -199,6 +215,22 @@ TEST(Checks, TableOfStandards) {
                 << c.name << ": " << report.diagnostics.front().message;
         }
     }
+}
+
+TEST(Checks, ReadsTheStandardItIsGivenAndNamesTheDirectoryOfTheOptions) {
+    const std::string fixture = testing_support::SourceDir() + "/examples/broken/repeated-key";
+    cadxmlcfg::Standard standard(fixture.c_str());
+    testing_support::TempDir named;
+    cadcfg::CheckOptions options;
+    options.cfgDir = named.path();
+    options.ignored = {"file-missing"};
+    const cadcfg::CheckReport report = cadcfg::RunChecks(standard, options);
+    ASSERT_TRUE(report.ran) << report.error;
+    EXPECT_EQ(Findings(report), (std::vector<Finding>{{"CADEntSet.xml", 7, "repeated-key"}}));
+    ASSERT_EQ(report.diagnostics.size(), 1u);
+    EXPECT_EQ(report.diagnostics[0].file, named.File("CADEntSet.xml"));
+    // The check loaded the standard's own definition.
+    EXPECT_TRUE(standard.State(*cadxmlcfg::FindDescription("entities")).loaded);
 }
 
 TEST(Checks, UnreadableFileAndDirectory) {

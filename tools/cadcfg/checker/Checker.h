@@ -39,8 +39,10 @@ struct CheckReport {
     std::vector<Diagnostic> diagnostics;
 };
 
-/// Validates the drawing standard that standard reads; options.cfgDir names its directory in the
-/// findings.
+/// Validates the drawing standard that standard reads, loading each of its definitions once;
+/// options.cfgDir names its directory in the findings. What the checker says about keys it hears
+/// while a definition loads: a definition that the standard loaded before is judged on its
+/// records alone.
 CheckReport RunChecks(cadxmlcfg::Standard& standard, const CheckOptions& options);
 /// Validates the drawing standard in options.cfgDir, read by a standard of its own.
 CheckReport RunChecks(const CheckOptions& options);

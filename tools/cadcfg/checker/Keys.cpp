@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include <cadxmlcfg/foundation/ComString.h>
 
@@ -139,6 +140,18 @@ class KeyChecker {
     };
 
     bool Nested(const LevelDescription& level) const { return &level != m_file.record; }
+
+    // What a field is to the lookups, worked out once a field.
+    struct FieldRole {
+        bool identifier, compared;
+    };
+    const FieldRole& Role(const FieldDescription& f, bool nested) {
+        const auto known = m_roles.find(&f);
+        if (known != m_roles.end()) return known->second;
+        const FieldRole role{IsIdentifier(m_file, nested, f.name),
+                             IsCompared(m_file, nested, f.name)};
+        return m_roles.emplace(&f, role).first->second;
+    }
 
     Form FormOf(const FieldDescription& f) const {
         if (f.form != Form::BySwitch) return f.form;
@@ -283,7 +296,7 @@ class KeyChecker {
             if (&n != taken) Check(n);
 
         for (const FieldDescription& f : level.fields) {
-            if (!IsIdentifier(m_file, nested, f.name) || explained.count(f.name)) continue;
+            if (!Role(f, nested).identifier || explained.count(f.name)) continue;
             const HeardKey& key = r.Key(f);
             if (key.present && !key.text.empty()) continue;
             Add("missing-id", key.present ? key.line : r.line, MissingId(f, level, key.present));
@@ -361,7 +374,7 @@ class KeyChecker {
         if (level.nesting != LevelDescription::Nesting::Children) return nullptr;
         const FieldDescription* lacking = nullptr;
         for (const FieldDescription& f : level.fields) {
-            if (FormOf(f) == Form::Attribute && IsIdentifier(m_file, Nested(level), f.name) &&
+            if (FormOf(f) == Form::Attribute && Role(f, Nested(level)).identifier &&
                 !r.Key(f).present && !explained.count(f.name)) {
                 lacking = &f;
                 break;
@@ -398,9 +411,12 @@ class KeyChecker {
         // The bytes must say what the load heard, or they are not read the same way.
         const bool on = given && given->known && CComString(given->value).GetBool();
         if ((given && !given->known) || on != heard.switchOn) return;
-        if (given) CheckBool(kSwitch, given->value, "", heard.rootLine, "the document element");
+        if (given) {
+            CheckBool(kSwitch, given->value, "", heard.rootLine, "the document element");
+            return;
+        }
         for (const WrittenAttribute& a : root.attributes) {
-            if (SameNoCase(a.name, kSwitch) || !Close(a.name, kSwitch)) continue;
+            if (!Close(a.name, kSwitch)) continue;
             Add("unknown-key", heard.rootLine,
                 "attribute " + a.name + " of the document element is not read; did you mean " +
                     kSwitch + "? Without it the file is read " +
@@ -563,7 +579,7 @@ class KeyChecker {
             case Conversion::BarList:
                 break;
         }
-        if (!key.text.empty() && IsCompared(m_file, nested, f.name)) CheckBlanks(f, key, level);
+        if (!key.text.empty() && Role(f, nested).compared) CheckBlanks(f, key, level);
     }
 
     void CheckBlanks(const FieldDescription& f, const HeardKey& key,
@@ -676,6 +692,7 @@ class KeyChecker {
     bool m_switchOn;
     Sink& m_sink;
     std::vector<Pending> m_pending;
+    std::unordered_map<const FieldDescription*, FieldRole> m_roles;
 };
 
 }  // namespace
