@@ -22,8 +22,22 @@ namespace {
 struct RuleEntry {
     const char* id;
     Severity severity;
-    const char* summary;
+    std::string summary;
 };
+
+// The find-one lookups that answer with the last match, by the descriptions.
+std::string LastMatchGetters() {
+    std::string names;
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
+        for (const cadxmlcfg::LookupDescription& l : file->lookups) {
+            if (l.kind != cadxmlcfg::LookupDescription::Kind::FindOne ||
+                l.match != cadxmlcfg::Match::Last)
+                continue;
+            names += (names.empty() ? "" : " and ") + std::string(l.getter);
+        }
+    }
+    return names;
+}
 
 // Errors for what makes the library answer wrongly or not at all; warnings for what it reads
 // other than the author meant.
@@ -52,7 +66,8 @@ const std::vector<RuleEntry>& RuleTable() {
          "the file declares a Chinese encoding but its bytes are UTF-8: its texts arrive garbled"},
         {"unreachable-record", Severity::Warning,
          "a record whose key equals another's under the lookup's comparison: the lookup answers "
-         "with the first (getLayerName and getFieldAttrDef: the last) and never with this one"},
+         "with the first (" +
+             LastMatchGetters() + ": the last) and never with this one"},
         {"merged-in-listing", Severity::Warning,
          "identifiers equal but for letter case: the listing names only the first of them"},
         {"blank-around-id", Severity::Warning,
