@@ -36,8 +36,14 @@ bool Holder::Ready(std::size_t file) {
     if (m_loaded[file].load(std::memory_order_acquire)) return true;
     const FileDescription& description = *Descriptions()[file];
     bool loaded = false;
-    Py_BEGIN_ALLOW_THREADS loaded = m_standard->Load(description).loaded;
-    Py_END_ALLOW_THREADS if (loaded) m_loaded[file].store(true, std::memory_order_release);
+    PyThreadState* thread = PyEval_SaveThread();
+    try {
+        loaded = m_standard->Load(description).loaded;
+    } catch (...) {  // out of memory: the file stays unloaded and is tried again
+        loaded = false;
+    }
+    PyEval_RestoreThread(thread);
+    if (loaded) m_loaded[file].store(true, std::memory_order_release);
     return loaded;
 }
 

@@ -108,7 +108,7 @@ std::string DirectoryOf(Holder& holder) {
 struct LoadState {
     bool loaded = false, tried = false;
     LoadFailure failure = LoadFailure::None;
-    std::string message, path;
+    std::string message, path, root;
     long line = 0, column = 0;
 };
 
@@ -199,6 +199,9 @@ void DefineStates(py::module_& m) {
         .def_property_readonly(
             "message", [](const LoadState& s) { return Str(s.message); },
             "(self) -> str\n\nThe reason in words, with libxml2's message where it has one.")
+        .def_property_readonly(
+            "root", [](const LoadState& s) { return Str(s.root); },
+            "(self) -> str\n\nFor WRONG_ROOT, the document element the file has; else empty.")
         .def_property_readonly(
             "line", [](const LoadState& s) { return s.line; },
             "(self) -> int\n\nWhere the reading stopped, from 1; 0 when not known.")
@@ -502,8 +505,9 @@ void DefineStandard(py::module_& m) {
             for (std::size_t i = 0; i < Descriptions().size(); ++i) {
                 const cadxmlcfg::Standard::LoadState s =
                     Released([&] { return h.standard().Load(*Descriptions()[i]); });
-                states[py::str(DefinitionAttribute(i))] = LoadState{
-                    s.loaded, s.tried, s.failure, s.message, s.path.str(), s.line, s.column};
+                states[py::str(DefinitionAttribute(i))] =
+                    LoadState{s.loaded,     s.tried, s.failure, s.message,
+                              s.path.str(), s.root,  s.line,    s.column};
             }
             return states;
         },

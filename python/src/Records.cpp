@@ -128,7 +128,9 @@ PyObject* Slot(PyObject* self, Py_ssize_t i) {
         const std::size_t n = c.level->nestedCount(source);
         value = PyTuple_New(static_cast<Py_ssize_t>(n));
         for (std::size_t j = 0; value && j < n; ++j) {
-            PyObject* item = NewView(*c.nested, c.level->nestedAt(source, j), owner);
+            const void* nested = c.level->nestedAt(source, j);
+            PyObject* item = c.nestedText ? ValueObject(c.nestedText->value(nested))
+                                          : NewView(*c.nested, nested, owner);
             if (!item) Py_CLEAR(value);
             if (value) PyTuple_SET_ITEM(value, static_cast<Py_ssize_t>(j), item);
         }
@@ -173,7 +175,7 @@ const char* TypeText(Conversion conversion) {
 // A tuple of the items of a tuple or list, each checked: exact str for a bar list, a record of
 // the nested class for nested records.
 PyObject* CheckedTuple(const RecordClass& c, Py_ssize_t slot, PyObject* given) {
-    const bool nested = slot == FieldCount(c);
+    const bool nested = slot == FieldCount(c) && c.nested;
     const std::string expected =
         nested ? "a tuple of " + c.nested->name : std::string("a tuple of str");
     const char* argument = PyUnicode_AsUTF8(c.names[static_cast<std::size_t>(slot)]);
@@ -315,7 +317,7 @@ PyObject* ToDict(PyObject* self, PyObject* = nullptr) {
     for (Py_ssize_t i = 0; i < c->slots; ++i) {
         PyObject* value = Values(self)[i];
         PyObject* plain = nullptr;
-        if (i == FieldCount(*c)) {
+        if (i == FieldCount(*c) && c->nested) {
             const Py_ssize_t n = PyTuple_GET_SIZE(value);
             plain = PyList_New(n);
             for (Py_ssize_t j = 0; plain && j < n; ++j) {
@@ -565,11 +567,18 @@ RecordClass* Register(const LevelDescription& level, const FileDescription& file
     g_levels.emplace_back(&level, &c);
     if (level.nesting != LevelDescription::Nesting::None && level.nested && level.nestedField) {
         c.nestedField = level.nestedField;
+        c.slots += 1;
+        // Nested records that are one text each (a subject's members) are that text, as cadcfg
+        // shows them.
+        if (level.nested->fields.size() == 1 &&
+            std::strcmp(level.nested->type, "CComString") == 0) {
+            c.nestedText = &level.nested->fields.front();
+            return &c;
+        }
         c.nested = Register(*level.nested, file);
         // Both layouts of a switched file must give records of one class.
         if (level.nestedWhenSwitched && Register(*level.nestedWhenSwitched, file) != c.nested)
             return nullptr;
-        c.slots += 1;
     }
     return &c;
 }
@@ -587,7 +596,7 @@ std::string FormText(Form form) {
 }
 
 std::string Annotation(const RecordClass& c, Py_ssize_t slot) {
-    if (slot == FieldCount(c)) return "tuple[" + c.nested->name + ", ...]";
+    if (slot == FieldCount(c)) return "tuple[" + (c.nested ? c.nested->name : "str") + ", ...]";
     return TypeText(c.fields[static_cast<std::size_t>(slot)]->conversion);
 }
 
@@ -618,7 +627,7 @@ bool MakeDefaults(RecordClass& c) {
     }
     if (record) c.level->destroy(record);
     if (c.defaults.size() != c.fields.size()) return false;
-    if (c.nested) {
+    if (c.nested || c.nestedText) {
         PyObject* empty = PyTuple_New(0);
         if (!empty) return false;
         c.defaults.push_back(empty);
@@ -664,7 +673,7 @@ bool MakeType(RecordClass& c, const FileDescription& file, PyObject* module) {
                         "; when the root's IsAttr is on: " + FormText(other.form) + " " + other.key;
             }
         } else {
-            doc = Annotation(c, i) + ": the nested records (" + c.nested->level->noun + ")";
+            doc = Annotation(c, i) + ": the nested records (" + c.level->nested->noun + ")";
             if (c.level->nesting == LevelDescription::Nesting::Container && c.level->container)
                 doc += std::string(" inside the child element ") + c.level->container;
         }

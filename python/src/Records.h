@@ -28,6 +28,8 @@ struct RecordClass {
     std::vector<const cadxmlcfg::FieldDescription*> fields;
     const char* nestedField = nullptr;
     const RecordClass* nested = nullptr;
+    /// Instead, when each nested record is one text: that text, read with this field.
+    const cadxmlcfg::FieldDescription* nestedText = nullptr;
     Py_ssize_t slots = 0;
     std::vector<PyObject*> names;     ///< each slot's name, a str
     std::vector<PyObject*> defaults;  ///< each slot's value when a constructor is not given it

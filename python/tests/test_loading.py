@@ -44,6 +44,7 @@ def test_a_missing_or_hostile_file_is_a_definition_not_loaded(tmp_path, content,
     assert state.message
     if failure is cadxmlcfg.LoadFailure.NOT_WELL_FORMED:
         assert state.line == 2
+    assert state.root == ("CADEntSet.Root" if failure is cadxmlcfg.LoadFailure.WRONG_ROOT else "")
 
 
 def test_a_file_that_did_not_load_is_tried_again_until_it_loads(tmp_path):
@@ -98,6 +99,10 @@ def test_a_path_that_is_no_path_raises_type_error(path):
 
 
 def test_check_returns_the_checkers_findings(standard_of, tmp_path):
+    try:
+        cadxmlcfg.Standard(tmp_path).check()
+    except NotImplementedError:
+        pytest.skip("built without the checker (the tools are off)")
     standard = standard_of({
         "CADEntSet.xml": "<CADEntSet.Root><Ent><Code>E1</Code><LayerID>NOWHERE</LayerID></Ent></CADEntSet.Root>",
         "CADLayerSet.xml": LAYER.format("L1", "Roads"),

@@ -18,8 +18,8 @@ def test_values_have_the_types_of_their_conversions(sample):
     attrs = sample.entity_attrs.by_id("ATT_KZD")
     assert type(attrs.AttrItems) is tuple and all(type(a) is R.AttrItem for a in attrs.AttrItems)
     assert attrs.AttrItems[0].IsMust is True
-    # A list member that is one text, a nested record of a class of its own.
-    assert sample.subjects.by_id("Control").IDList[0] == R.Member(ID="110101")
+    # Nested records that are one text each are that text.
+    assert sample.subjects.by_id("Control").IDList[:2] == ("110101", "110102")
 
 
 def test_each_level_has_its_class_named_from_its_record_type(sample):
@@ -52,7 +52,7 @@ def test_equality_hash_repr_and_dict(sample):
     a, b = sample.entity_attrs[0], sample.entity_attrs.by_id(sample.entity_attrs[0].ID)
     assert a == b and hash(a) == hash(b) and a != sample.entity_attrs[1]
     assert len({a, b, sample.entity_attrs[1]}) == 2
-    assert R.Member(ID="x") != "x" and (R.Member(ID="x") == R.Member(ID="x"))
+    assert R.LogicItem(ID="x") != "x" and (R.LogicItem(ID="x") == R.LogicItem(ID="x"))
     assert repr(sample.layers[0]).startswith("LayerItem(LayerID='KZD', LayerName='控制点', ")
     assert eval(repr(sample.subjects[0]), vars(R)) == sample.subjects[0]
     d = sample.entity_attrs[0].to_dict()
@@ -90,7 +90,7 @@ def test_constructor_defaults_are_the_readers_defaults_and_types_are_checked():
     with pytest.raises(TypeError, match="tuple of str"):
         R.LayerItem(EntType=["A", 2])
     with pytest.raises(TypeError, match="multiple values"):
-        R.Member("a", ID="b")
+        R.LogicItem("a", ID="b")
     with pytest.raises(TypeError):
         R.Record()
 
@@ -113,3 +113,30 @@ def test_a_record_keeps_its_standard_only_until_every_field_is_read(standard_of)
     gc.collect()
     assert alive() is None
     assert record.AttrItems[0].to_dict()["AttrName"] == "名称"
+
+
+def test_records_hold_what_cadcfg_dump_shows(sample):
+    """The tool walks the same descriptions on its own: every field of every record agrees."""
+    import json
+    import os
+    import subprocess
+
+    from conftest import BUILD_DIR, SAMPLE_DIR
+
+    tool = BUILD_DIR / "bin" / "cadcfg"
+    if not os.access(tool, os.X_OK):
+        pytest.skip("no cadcfg in the build")
+
+    def plain(value):  # flags print as 0 and 1
+        if isinstance(value, dict):
+            return {k: plain(v) for k, v in value.items()}
+        if isinstance(value, list):
+            return [plain(v) for v in value]
+        return int(value) if isinstance(value, bool) else value
+
+    for definition in ("layers", "entities", "entity_attrs", "layer_entities", "subjects", "commands",
+                       "checks", "logic", "gis_layers", "gis_attrs", "cad_to_gis"):
+        name = getattr(sample, definition).name
+        out = subprocess.run([str(tool), "--cfg", str(SAMPLE_DIR), "--format", "json", "dump", name],
+                             check=True, capture_output=True, text=True).stdout
+        assert json.loads(out) == [plain(r.to_dict()) for r in getattr(sample, definition)], name
