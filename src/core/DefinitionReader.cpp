@@ -61,10 +61,10 @@ class Reader : public xml::Events {
         ++m_depth;
         m_role.push_back(Role::Other);
         const char* name = QualifiedName(prefix, local, m_name);
-        if (m_depth == 1) return Root(name, attributes, count, line);
+        if (m_depth == 1) return Root(name, attributes, count, line, column);
         const Role parent = m_role[m_role.size() - 2];
         if (m_depth == 2) {
-            OpenRecord(*m_file.record, m_sink.append(m_sink.records), m_records++, false,
+            OpenRecord(*m_file.record, m_sink.append(m_sink.records), m_records++, false, name,
                        attributes, count, line, column);
             return true;
         }
@@ -73,7 +73,7 @@ class Reader : public xml::Events {
             const bool claimed = ChildOf(m_open.size() - 1, name, line, column);
             const LevelDescription& level = *owner.level;
             if (parent == Role::Record && level.nesting == LevelDescription::Nesting::Children) {
-                OpenNested(attributes, count, line, column);
+                OpenNested(name, attributes, count, line, column);
             } else if (parent == Role::Record &&
                        level.nesting == LevelDescription::Nesting::Container && !m_container &&
                        std::strcmp(name, level.container) == 0) {
@@ -83,7 +83,7 @@ class Reader : public xml::Events {
                 Unclaimed(level, name, line, column);
             }
         } else if (parent == Role::Container) {
-            OpenNested(attributes, count, line, column);
+            OpenNested(name, attributes, count, line, column);
         }
         return true;
     }
@@ -107,9 +107,11 @@ class Reader : public xml::Events {
   private:
     enum class Role { Other, Root, Record, Nested, Container };
 
-    bool Root(const char* name, const xml::Attribute* attributes, int count, long line) {
+    bool Root(const char* qualified, const xml::Attribute* attributes, int count, long line,
+              long column) {
+        const std::string name = qualified;  // m_name is reused for the attributes' names
         m_role.back() = Role::Root;
-        if (std::strcmp(name, m_file.root) != 0) {
+        if (name != m_file.root) {
             failure = LoadFailure::WrongRoot;
             root = name;
             message =
@@ -127,7 +129,14 @@ class Reader : public xml::Events {
         m_nested = m_file.record->nested;
         if (m_switch && m_file.switchKind == FileDescription::Switch::Layout)
             m_nested = m_file.record->nestedWhenSwitched;
-        if (m_listener) m_listener->Root(name, m_switch, line);
+        if (m_listener) {
+            m_listener->Root(name, m_switch, line);
+            for (int i = 0; i < count; ++i)
+                m_listener->RootAttribute(
+                    QualifiedName(attributes[i].prefix, attributes[i].local, m_name),
+                    CComString(std::string(attributes[i].value, attributes[i].valueEnd)), line,
+                    column);
+        }
         return true;
     }
 
@@ -136,15 +145,17 @@ class Reader : public xml::Events {
         return m_switch ? Form::Attribute : Form::ChildElement;
     }
 
-    void OpenNested(const xml::Attribute* attributes, int count, long line, long column) {
+    void OpenNested(const char* element, const xml::Attribute* attributes, int count, long line,
+                    long column) {
         Open& owner = m_open.back();
         m_role.back() = Role::Nested;
         OpenRecord(*m_nested, owner.level->nestedAppend(owner.record), m_nestedCount++, true,
-                   attributes, count, line, column);
+                   element, attributes, count, line, column);
     }
 
     void OpenRecord(const LevelDescription& level, void* record, std::size_t index, bool nested,
-                    const xml::Attribute* attributes, int count, long line, long column) {
+                    const char* element, const xml::Attribute* attributes, int count, long line,
+                    long column) {
         if (!nested) {
             m_role.back() = Role::Record;
             m_container = false;
@@ -152,7 +163,10 @@ class Reader : public xml::Events {
         }
         m_open.push_back(Open{&level, record, 0, line});
         Open& open = m_open.back();
-        if (m_listener) m_listener->Record(level, index, nested, line);
+        if (m_listener) {
+            m_listener->Record(level, index, nested, line);
+            m_listener->RecordElement(level, element, line, column);
+        }
         for (int i = 0; i < count; ++i) {
             const char* name = QualifiedName(attributes[i].prefix, attributes[i].local, m_name);
             bool named = false;
@@ -167,7 +181,10 @@ class Reader : public xml::Events {
                     continue;
                 }
                 const std::uint64_t bit = std::uint64_t{1} << k;
-                if (open.read & bit) continue;  // the first attribute of that name answers
+                if (open.read & bit) {  // the first attribute of that name answers
+                    if (m_listener) m_listener->Repeated(level, f, line, column);
+                    continue;
+                }
                 if (!text) {
                     value = CComString(std::string(attributes[i].value, attributes[i].valueEnd));
                     text = &value;

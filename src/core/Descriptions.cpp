@@ -70,7 +70,9 @@ std::string FieldValue::Spelled() const {
 
 ReadListener::~ReadListener() = default;
 void ReadListener::Root(const std::string&, bool, long) {}
+void ReadListener::RootAttribute(const std::string&, const CComString&, long, long) {}
 void ReadListener::Record(const LevelDescription&, std::size_t, bool, long) {}
+void ReadListener::RecordElement(const LevelDescription&, const std::string&, long, long) {}
 void ReadListener::Key(const LevelDescription&, const FieldDescription&, Form, const CComString&,
                        long, long) {}
 void ReadListener::Missing(const LevelDescription&, const FieldDescription&, long) {}

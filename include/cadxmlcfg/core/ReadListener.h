@@ -28,15 +28,22 @@ class CADXMLCFG_API ReadListener {
 
     /// The document element, and whether its "IsAttr" switch is on.
     virtual void Root(const std::string& name, bool switchOn, long line);
+    /// Each attribute of the document element, as written, in document order.
+    virtual void RootAttribute(const std::string& name, const CComString& value, long line,
+                               long column);
     /// A record element begins: the index-th record of the file, or the index-th nested record
     /// of the file's last record.
     virtual void Record(const LevelDescription& level, std::size_t index, bool nested, long line);
+    /// The name of the element of the record that Record announced just before, as written.
+    virtual void RecordElement(const LevelDescription& level, const std::string& name, long line,
+                               long column);
     /// A key was read into a field, as text, in the form it was looked for.
     virtual void Key(const LevelDescription& level, const FieldDescription& field, Form form,
                      const CComString& text, long line, long column);
     /// A record's element lacks the key of a field: the field took its default.
     virtual void Missing(const LevelDescription& level, const FieldDescription& field, long line);
-    /// A second child element of a key the record already read: it is ignored.
+    /// A second child element of a key the record already read, or a second attribute of it
+    /// (its name in other letter case): it is ignored.
     virtual void Repeated(const LevelDescription& level, const FieldDescription& field, long line,
                           long column);
     /// An attribute or child element of a record that no key of its level names (form says which).
