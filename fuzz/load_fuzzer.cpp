@@ -1,43 +1,18 @@
-// Arbitrary bytes as a definition file: each of the eleven classes loads them, then every getter
-// is asked about the result (LoadAll.h).
-
-#include <sys/mman.h>
-#include <unistd.h>
+// Arbitrary bytes as a definition file: they are loaded as each of the eleven definitions, then
+// every lookup of every description is asked about the result (LoadAll.h).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "LoadAll.h"
-
-namespace {
-
-// One in-memory file for the whole run, rewritten for every input; the loader opens it by its
-// /proc path as it would open a file on disk.
-struct MemoryFile {
-    MemoryFile() : fd(::memfd_create("cadxmlcfg-fuzz", MFD_CLOEXEC)) {
-        if (fd < 0) std::abort();
-        path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    void Replace(const std::uint8_t* data, std::size_t size) const {
-        if (::ftruncate(fd, 0) != 0) std::abort();
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-            if (n <= 0) std::abort();
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    int fd;
-    std::string path;
-};
-
-}  // namespace
+#include "MemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const MemoryFile file;
+    static const fuzz::MemoryFile file;
+    // The eleven definition files of one directory, all of them the in-memory file.
+    static const load_all::StandardDir dir(file.path);
     file.Replace(data, size);
-    load_all::LoadAndAskAll(CComString(file.path));
+    cadxmlcfg::Standard standard(dir.path());
+    load_all::AskAll(standard);
     return 0;
 }

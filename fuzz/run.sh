@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD_DIR SECONDS
 # Replays the regressions of each fuzz target, then fuzzes it for SECONDS from a corpus seeded
-# with the sample standard (copied into a temporary directory, so nothing in the tree changes).
+# with the sample standard, its variants and the broken standards (copied into a temporary
+# directory, so nothing in the tree changes).
 # Fails when an input crashes, leaks, trips a sanitizer or runs out of time or memory; the
 # input is kept and named, to be added under fuzz/regressions/<target>/.
 set -euo pipefail
@@ -26,8 +27,13 @@ seed() {  # target corpus
     local target=$1 corpus=$2
     mkdir -p "$corpus"
     case $target in
-        load)
-            cp "$here"/../examples/cfg/*.xml "$corpus"/
+        load | differential)
+            # Every definition file of the examples, named after its directory.
+            local file
+            for file in "$here"/../examples/cfg/*.xml "$here"/../examples/variants/*.xml \
+                "$here"/../examples/broken/*/*.xml; do
+                cp "$file" "$corpus/$(basename "$(dirname "$file")")-$(basename "$file")"
+            done
             ;;
         split)
             # Texts of the lists the loaders split, as the sample standard writes them.
@@ -44,14 +50,20 @@ seed() {  # target corpus
     fi
 }
 
+# The XML tokens, and the names the descriptions read.
+dictionary=$work/xml.dict
+dictionary_binary=$build/bin/fuzz_dictionary
+[ -x "$dictionary_binary" ] || { echo "fuzz: $dictionary_binary is not built" >&2; exit 1; }
+{ cat "$here/xml.dict"; "$dictionary_binary"; } >"$dictionary"
+
 status=0
-for target in load split; do
+for target in load split differential; do
     binary=$build/bin/fuzz_$target
     [ -x "$binary" ] || { echo "fuzz: $binary is not built" >&2; exit 1; }
     corpus=$work/$target
     seed "$target" "$corpus"
     dict=()
-    [ "$target" = load ] && dict=(-dict="$here/xml.dict")
+    [ "$target" != split ] && dict=(-dict="$dictionary")
 
     if [ -d "$here/regressions/$target" ] && ls "$here/regressions/$target"/* >/dev/null 2>&1; then
         echo "== fuzz $target: replaying $(ls "$here/regressions/$target" | wc -l) regressions"

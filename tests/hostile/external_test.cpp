@@ -22,9 +22,6 @@
 
 namespace {
 
-using hostile::Rule;
-using hostile::Rules;
-
 const char kSecret[] = "SECRET-7f3a9c";
 
 // Counts opens and reads of anything in a directory.
@@ -91,73 +88,6 @@ class Listener {
     int m_port = 0;
 };
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at; (at = text.find(from)) != std::string::npos;)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-struct Case {
-    const char* name;
-    std::string content;  // @FILE@, @DTD@ and @URL@ stand for what is outside
-    bool loads;
-    std::vector<Rule> rules;
-};
-
-std::vector<Case> Cases() {
-    return {
-        {"external entity naming a local file",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY x SYSTEM 'file://@FILE@'>]>",
-               "<L ID='a'><Message>[&x;]</Message></L>"),
-         true,
-         {{"a", "[]"}}},
-        {"external entity naming a relative path",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY x SYSTEM '../outside/secret.txt'>]>",
-               "<L ID='a'><Message>[&x;]</Message></L>"),
-         true,
-         {{"a", "[]"}}},
-        {"external entity in an attribute value",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY x SYSTEM 'file://@FILE@'>]>", "<L ID='&x;'/>"),
-         false,
-         {}},
-        {"external entity naming a network address",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY x SYSTEM '@URL@'>]>",
-               "<L ID='a'><Message>[&x;]</Message></L>"),
-         true,
-         {{"a", "[]"}}},
-        {"external DTD in a local file",
-         Rules("<!DOCTYPE CADLogicSet.Root SYSTEM 'file://@DTD@'>",
-               "<L><Message>[&y;]</Message></L>"),
-         true,
-         {{"", "[]"}}},
-        {"external DTD at a network address",
-         Rules("<!DOCTYPE CADLogicSet.Root PUBLIC '-//x//y//EN' '@URL@'>",
-               "<L ID='a'><Message>m</Message></L>"),
-         true,
-         {{"a", "m"}}},
-        {"external parameter entity",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY % p SYSTEM 'file://@DTD@'> %p;]>",
-               "<L ID='a'><Message>m</Message></L>"),
-         true,
-         {{"a", "m"}}},
-        {"external parameter entity declaring a used entity",
-         Rules("<!DOCTYPE CADLogicSet.Root [<!ENTITY % p SYSTEM 'file://@DTD@'> %p;]>",
-               "<L ID='a'><Message>[&y;]</Message></L>"),
-         false,
-         {}},
-        {"XInclude of a local file",
-         Rules("",
-               "<L ID='a' xmlns:xi='http://www.w3.org/2001/XInclude'><Message>[<xi:include "
-               "href='file://@FILE@' parse='text'/>]</Message></L>"),
-         true,
-         {{"a", "[]"}}},
-        {"a value of blanks only (control)",
-         Rules("", "<L ID='a'><Message> \t </Message></L>"),
-         true,
-         {{"a", " \t "}}},
-    };
-}
-
 // Loads every case and checks its outcome, that the secret never got in, and that nothing
 // outside was opened or contacted.
 void CheckEveryCase(const char* prefix) {
@@ -173,11 +103,11 @@ void CheckEveryCase(const char* prefix) {
     ASSERT_TRUE(watch.Ready());
     ASSERT_TRUE(listener.Ready());
     int index = 0;
-    for (const Case& c : Cases()) {
+    for (const hostile::Case& c : hostile::ExternalCases()) {
         SCOPED_TRACE(c.name);
-        const std::string content =
-            Replace(Replace(Replace(c.content, "@FILE@", secret), "@DTD@", dtd), "@URL@",
-                    listener.Url("x"));
+        const std::string content = hostile::Replace(
+            hostile::Replace(hostile::Replace(c.content, "@FILE@", secret), "@DTD@", dtd), "@URL@",
+            listener.Url("x"));
         const std::string path = dir.Write("docs/case" + std::to_string(index++) + ".xml", content);
         const hostile::Outcome o = hostile::LoadRules(path);
         hostile::Report((prefix + std::string(c.name)).c_str(), o);
