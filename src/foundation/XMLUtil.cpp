@@ -91,6 +91,10 @@ struct FileInput {
     cadxmlcfg::xml::Events* events = nullptr;  // null: the parser builds a document
     std::size_t allowance = 0;                 // what entity references may add, streaming
     std::size_t expanded = 0;
+    // The context whose last event was text (or CDATA), while that text node is still open:
+    // expansions are counted by nodes, as the document reader's count does.
+    xmlParserCtxtPtr openText = nullptr;
+    xmlParserCtxtPtr openCData = nullptr;
 
     // Stops the parser from one of its callbacks, where current is the context calling; with
     // a null current (from the input callback, which must not pull the input from under the
@@ -294,14 +298,53 @@ void CheckedStartElement(void* context, const xmlChar* localname, const xmlChar*
 }
 
 // The handlers of a stream. Inside an entity reference only text goes through, and what the
-// reference adds is counted against the allowance.
-// A null ctxt counts an expansion in the document's own context (an attribute value).
-bool Expands(FileInput& in, xmlParserCtxtPtr ctxt, std::size_t cost) {
-    if (ctxt == in.ctxt) return true;
+// references add is counted against the allowance as the document reader counts it (EntityCost):
+// one unit a reference, one a node of its content and one a byte of its text.
+bool Counts(FileInput& in, xmlParserCtxtPtr ctxt, std::size_t cost) {
     in.expanded += cost;
     if (in.expanded <= in.allowance) return true;
-    in.Refuse(Refusal::OverLimit, kTooFarExpanded, ctxt ? ctxt : in.ctxt);
+    in.Refuse(Refusal::OverLimit, kTooFarExpanded, ctxt);
     return false;
+}
+
+// A node of an entity's content, other than text; false when the allowance is spent.
+bool ExpandsNode(FileInput& in, xmlParserCtxtPtr ctxt) {
+    in.openText = in.openCData = nullptr;
+    return ctxt == in.ctxt || Counts(in, ctxt, 1);
+}
+
+// Text or CDATA: a node of its own unless it goes on the one before.
+bool ExpandsText(FileInput& in, xmlParserCtxtPtr ctxt, std::size_t bytes, bool cdata) {
+    xmlParserCtxtPtr& open = cdata ? in.openCData : in.openText;
+    const bool goesOn = open == ctxt;
+    in.openText = in.openCData = nullptr;
+    open = ctxt;
+    return ctxt == in.ctxt || Counts(in, ctxt, bytes + (goesOn ? 0 : 1));
+}
+
+// Called once a reference's content went through, with the context the reference is in.
+void StreamReference(void* context, const xmlChar*) {
+    FileInput* in = t_input;
+    if (!in || in->refused) return;
+    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    in->openText = in->openCData = nullptr;
+    // In an entity's content the reference is a node of its own as well.
+    Counts(*in, ctxt, ctxt == in->ctxt ? 1 : 2);
+}
+
+void StreamOther(void* context, const xmlChar*, const xmlChar*) {
+    FileInput* in = t_input;
+    if (in && !in->refused) ExpandsNode(*in, static_cast<xmlParserCtxtPtr>(context));
+}
+
+void StreamComment(void* context, const xmlChar*) { StreamOther(context, nullptr, nullptr); }
+
+// The general entity references of an attribute value (character references excluded).
+std::size_t ReferencesIn(const char* value, const char* end) {
+    std::size_t n = 0;
+    for (const char* c = value; c + 1 < end; ++c)
+        if (*c == '&' && c[1] != '#') ++n;
+    return n;
 }
 
 void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
@@ -309,7 +352,7 @@ void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix,
     const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
     if (!WithinLimits(ctxt, nbAttributes)) return;
     FileInput& in = *t_input;
-    if (!Expands(in, ctxt, 1) || ctxt != in.ctxt) return;
+    if (!ExpandsNode(in, ctxt) || ctxt != in.ctxt) return;
     // Five pointers an attribute: local name, prefix, URI, value, end of value. Entity
     // references stay in a value as written (the parser expands none, so that no external
     // entity is ever loaded) and are expanded here, as the text of an attribute node would be.
@@ -332,7 +375,7 @@ void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix,
             }
             expanded.emplace_back(decoded);
             const std::size_t length = std::strlen(reinterpret_cast<const char*>(decoded));
-            if (length > raw.size() && !Expands(in, nullptr, length - raw.size())) return;
+            if (!Counts(in, ctxt, ReferencesIn(value, end))) return;
             value = reinterpret_cast<const char*>(decoded);
             end = value + length;
         }
@@ -347,15 +390,26 @@ void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix,
 
 void StreamEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
     FileInput* in = t_input;
-    if (in && !in->refused && context == in->ctxt) in->events->End();
+    if (!in || in->refused) return;
+    in->openText = in->openCData = nullptr;
+    if (context == in->ctxt) in->events->End();
+}
+
+void StreamChars(void* context, const xmlChar* text, int length, bool cdata) {
+    FileInput* in = t_input;
+    if (!in || in->refused || length <= 0) return;
+    if (!ExpandsText(*in, static_cast<xmlParserCtxtPtr>(context), static_cast<std::size_t>(length),
+                     cdata))
+        return;
+    in->events->Text(reinterpret_cast<const char*>(text), length);
 }
 
 void StreamText(void* context, const xmlChar* text, int length) {
-    FileInput* in = t_input;
-    if (!in || in->refused || length <= 0) return;
-    if (!Expands(*in, static_cast<xmlParserCtxtPtr>(context), static_cast<std::size_t>(length)))
-        return;
-    in->events->Text(reinterpret_cast<const char*>(text), length);
+    StreamChars(context, text, length, false);
+}
+
+void StreamCData(void* context, const xmlChar* text, int length) {
+    StreamChars(context, text, length, true);
 }
 
 int ReadInput(void* context, char* buffer, int length) {
@@ -493,10 +547,10 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
         ctxt->sax->endElementNs = StreamEnd;
         ctxt->sax->characters = StreamText;
         ctxt->sax->ignorableWhitespace = StreamText;
-        ctxt->sax->cdataBlock = StreamText;
-        ctxt->sax->reference = nullptr;
-        ctxt->sax->comment = nullptr;
-        ctxt->sax->processingInstruction = nullptr;
+        ctxt->sax->cdataBlock = StreamCData;
+        ctxt->sax->reference = StreamReference;
+        ctxt->sax->comment = StreamComment;
+        ctxt->sax->processingInstruction = StreamOther;
     } else {
         ctxt->replaceEntities = 0;
         ctxt->sax->startElementNs = CheckedStartElement;
