@@ -40,4 +40,24 @@ run 1 "A code the standard does not have: the query answers nothing and says whe
     query getEntityLayerByCode 999999
 run 0 "The standard checked for mistakes that make a lookup silently find nothing." check
 
+# A drawing of the sample standard: the sample sheet (examples/drawings, written here by
+# python3-ezdxf), checked and exported into the GIS layers; then what landed in each of them.
+cadcfg=$(realpath "$cadcfg")
+sheet=$(mktemp -d)
+trap 'rm -rf "$sheet"' EXIT
+/usr/bin/python3 "$(dirname "$0")/drawings/make_sheet.py" "$sheet" || failed=1
+cd "$sheet" || exit 1
+run 0 "A drawing checked against the standard: each entity's code, layer, type, colour, line type and GIS fields." \
+    drawing check sheet.dxf
+run 1 "The copy with one planted fault per rule (examples/drawings/README.md lists them)." \
+    drawing check faults.dxf
+run 0 "The sheet exported to GeoPackage: one layer per GIS layer that receives features." \
+    export sheet.dxf -o sheet.gpkg --srs EPSG:4547
+echo "# What landed in each GIS layer (the coordinate system's WKT left out)."
+echo "\$ ogrinfo -ro -so -al -nomd sheet.gpkg"
+ogrinfo -ro -so -al -nomd sheet.gpkg |
+    awk '/^Layer SRS WKT:/ { skip = 1; next } skip && /^Data axis/ { skip = 0; next } !skip' ||
+    failed=1
+echo
+
 exit "$failed"

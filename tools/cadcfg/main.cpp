@@ -17,6 +17,7 @@
 #include <cadxmlcfg/facade/Standard.h>
 
 #include "Commands.h"
+#include "DrawingCommands.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int Run(int argc, char** argv) {
     check->add_option("--ignore", ignored, "Drop the findings of this rule (repeatable)")
         ->type_name("RULE");
     check->add_flag("--list-rules", listRules, "List the rules with their ids");
+    cadcfg::drawing::DrawingCommands drawings(app);
 
     app.footer(cadcfg::DefinitionsFooter());
 
@@ -124,9 +126,10 @@ int Run(int argc, char** argv) {
     context.format = format == "json"    ? Format::Json
                      : format == "sarif" ? Format::Sarif
                                          : Format::Text;
-    if (context.format == Format::Sarif && !check->parsed()) {
+    if (context.format == Format::Sarif && !check->parsed() && !drawings.TakesSarif()) {
         return cadcfg::Fail(context, cadcfg::kUsage,
-                            "--format sarif is for `cadcfg check` only; use text or json here.");
+                            "--format sarif is for `cadcfg check` and `cadcfg drawing check` "
+                            "only; use text or json here.");
     }
     if (app.count("--cfg")) {
         struct stat info {};
@@ -148,6 +151,7 @@ int Run(int argc, char** argv) {
     if (show->parsed()) return cadcfg::ShowCommand(context, definition, key);
     if (dump->parsed()) return cadcfg::DumpCommand(context, definition);
     if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
+    if (drawings.Parsed()) return drawings.Run(*context.standard, format);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
                                 listRules);
 }

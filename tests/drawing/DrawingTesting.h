@@ -1,0 +1,145 @@
+#pragma once
+
+// What the drawing tests share: the sample sheet, its faulty copy and the small fixtures, all
+// written by ezdxf once per run; copies of the sample standard with one change; the tool run as
+// a process; a dataset read back through GDAL.
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <cadxmlcfg/facade/Standard.h>
+
+#include "Drawing.h"
+#include "support/TempDir.h"
+
+namespace drawing_testing {
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline std::string Quoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// The drawings, written once into a directory of their own.
+class Drawings {
+  public:
+    static const Drawings& Get() {
+        static const Drawings drawings;
+        return drawings;
+    }
+    /// A drawing by file name: sheet.dxf, faults.dxf, or one of tests/drawing/fixtures.py.
+    std::string Path(const std::string& name) const { return m_dir.File(name); }
+    std::string Faults() const { return ReadFile(m_dir.File("faults.json")); }
+
+  private:
+    Drawings() {
+        const std::string source = testing_support::SourceDir();
+        const std::string python = "/usr/bin/python3 ";
+        if (Shell(python + Quoted(source + "/examples/drawings/make_sheet.py") + " " +
+                  Quoted(m_dir.path())) != 0 ||
+            Shell(python + Quoted(source + "/tests/drawing/fixtures.py") + " " +
+                  Quoted(m_dir.path())) != 0)
+            throw std::runtime_error("the drawing fixtures could not be written (python3-ezdxf)");
+    }
+    testing_support::TempDir m_dir;
+};
+
+/// The sample standard's directory.
+inline std::string SampleStandard() { return testing_support::SourceDir() + "/examples/cfg"; }
+
+/// A copy of the sample standard in which one file has one text replaced by another: the first
+/// after the text after, when given.
+class StandardVariant {
+  public:
+    StandardVariant(const std::string& file, const std::string& from, const std::string& to,
+                    const std::string& after = "") {
+        for (const auto& entry : std::filesystem::directory_iterator(SampleStandard()))
+            std::filesystem::copy_file(entry.path(), m_dir.File(entry.path().filename()));
+        std::string text = ReadFile(m_dir.File(file));
+        const std::size_t start = after.empty() ? 0 : text.find(after);
+        const std::size_t at = start == std::string::npos ? start : text.find(from, start);
+        if (at == std::string::npos) throw std::runtime_error(file + " has no " + from);
+        text.replace(at, from.size(), to);
+        m_dir.Write(file, text);
+    }
+    const std::string& Dir() const { return m_dir.path(); }
+
+  private:
+    testing_support::TempDir m_dir;
+};
+
+/// Checks a drawing against the standard of a directory.
+inline cadcfg::drawing::DrawingReport Check(const std::string& drawing,
+                                            const std::string& cfg = SampleStandard(),
+                                            const std::string& app = "CADXMLCFG") {
+    cadxmlcfg::Standard standard{CComString(cfg)};
+    cadcfg::drawing::CheckOptions options;
+    options.drawing = drawing;
+    options.convention.xdataApp = app;
+    return cadcfg::drawing::CheckDrawing(standard, options);
+}
+
+struct ToolRun {
+    int exit = -1;
+    std::string out, err;
+};
+
+/// The tool run with these arguments (and --cfg of the sample standard unless cfg is empty).
+inline ToolRun Tool(const std::vector<std::string>& args,
+                    const std::string& cfg = SampleStandard()) {
+    static int n = 0;
+    static const testing_support::TempDir outputs;
+    const std::string out = outputs.File("out" + std::to_string(++n));
+    const char* tool = std::getenv("CADCFG_TOOL");
+    std::string command = Quoted(tool ? tool : "cadcfg");
+    if (!cfg.empty()) command += " --cfg " + Quoted(cfg);
+    for (const std::string& a : args) command += " " + Quoted(a);
+    ToolRun run;
+    run.exit = Shell(command + " >" + Quoted(out) + " 2>" + Quoted(out + ".err") + " </dev/null");
+    run.out = ReadFile(out);
+    run.err = ReadFile(out + ".err");
+    return run;
+}
+
+/// A dataset opened read-only through GDAL.
+inline GDALDatasetUniquePtr OpenDataset(const std::string& path) {
+    GDALAllRegister();
+    return GDALDatasetUniquePtr(
+        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr));
+}
+
+/// The names in a directory.
+inline std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace drawing_testing

@@ -1,0 +1,20 @@
+#include "Drawing.h"
+#include "Walk.h"
+
+namespace cadcfg::drawing {
+
+DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& options) {
+    DrawingReport report;
+    report.drawing = options.drawing;
+    StandardView view(standard);
+    DrawingReader reader;
+    if (!view.Ready(report.error) ||
+        !reader.Open(options.drawing, options.convention, report.error)) {
+        report.ran = false;
+        return report;
+    }
+    Walk(view, reader, options.ignored, report);
+    return report;
+}
+
+}  // namespace cadcfg::drawing

@@ -1,0 +1,168 @@
+#include "DrawingCommands.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "Drawing.h"
+
+namespace cadcfg::drawing {
+
+namespace {
+
+constexpr int kOk = 0, kFindings = 1, kCannotRun = 2;
+
+void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// An error of the command: on standard error, and as {"error", "exit"} with --format json so
+// that standard output still holds one document.
+int Fail(const std::string& format, const std::string& message) {
+    Err("cadcfg: " + message + "\n");
+    if (format == "json")
+        Out(nlohmann::json({{"error", message}, {"exit", kCannotRun}})
+                .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n");
+    return kCannotRun;
+}
+
+std::string RuleIds() {
+    std::string ids;
+    for (const RuleInfo& r : DrawingRules()) ids += (ids.empty() ? "" : ", ") + r.id;
+    return ids;
+}
+
+// A bar on standard error that redraws itself when the share moves by a percent.
+class ProgressBar {
+  public:
+    explicit ProgressBar(const std::string& label) : m_label(label) {}
+    ~ProgressBar() {
+        if (m_drawn) Err("\r\033[K");
+    }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+    void operator()(double share) {
+        if (share < 0) return;
+        const int percent = static_cast<int>(share * 100);
+        if (percent == m_percent) return;
+        m_percent = percent;
+        m_drawn = true;
+        const int filled = percent * 30 / 100;
+        Err("\r" + m_label + " [" + std::string(filled, '#') + std::string(30 - filled, ' ') +
+            "] " + std::to_string(percent) + "%");
+    }
+
+  private:
+    std::string m_label;
+    int m_percent = -1;
+    bool m_drawn = false;
+};
+
+}  // namespace
+
+DrawingCommands::DrawingCommands(CLI::App& app) {
+    auto common = [this](CLI::App* command) {
+        command
+            ->add_option("--xdata-app", m_app,
+                         "The registered application whose extended data carries the entity "
+                         "code and CODE=VALUE attributes (default CADXMLCFG)")
+            ->type_name("NAME");
+        command->add_option("--ignore", m_ignored, "Drop the findings of this rule (repeatable)")
+            ->type_name("RULE");
+        command->add_flag("--strict", m_strict, "Warnings fail too (exit 1)");
+    };
+    m_drawing = app.add_subcommand("drawing", "Drawings against the standard.");
+    m_drawing->require_subcommand(1);
+    m_check = m_drawing->add_subcommand(
+        "check",
+        "Judges every entity of a DXF drawing by the standard and prints "
+        "DRAWING:HANDLE:LAYER: SEVERITY: MESSAGE [RULE] lines, then a summary (--format json: "
+        "a list of diagnostics; --format sarif: SARIF 2.1.0). Exit 0 clean, 1 with errors (with "
+        "--strict, warnings too), 2 when it could not run.");
+    m_check->add_option("DRAWING", m_path, "The drawing (DXF)");
+    common(m_check);
+    m_check->add_flag("--list-rules", m_listRules, "List the rules with their ids");
+
+    m_export = app.add_subcommand(
+        "export",
+        "Writes the entities of a drawing into the GIS layers of the standard: one output layer "
+        "per GIS layer that receives features, named by its LayerName, with the fields of its "
+        "attribute set. Prints what could not be exported as `drawing check` does, and the "
+        "count per GIS layer. Exit 0 clean, 1 with errors, 2 when nothing was written.");
+    m_export->add_option("DRAWING", m_path, "The drawing (DXF)")->required();
+    m_export->add_option("-o,--output", m_output, "The output dataset")
+        ->required()
+        ->type_name("OUT");
+    m_export
+        ->add_option("--format", m_driver,
+                     "The GDAL driver that writes it (default GPKG, GeoPackage)")
+        ->type_name("DRIVER");
+    m_export->add_option("--srs", m_srs, "The coordinate system of the output, e.g. EPSG:4547")
+        ->type_name("SRS");
+    m_export->add_flag("--overwrite", m_overwrite, "Replace an existing output");
+    m_export->add_flag("--quiet", m_quiet, "No progress bar on standard error");
+    common(m_export);
+}
+
+bool DrawingCommands::Parsed() const { return m_drawing->parsed() || m_export->parsed(); }
+
+bool DrawingCommands::TakesSarif() const { return m_check->parsed(); }
+
+int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& format) {
+    if (m_check->parsed() && m_listRules) {
+        nlohmann::json all = nlohmann::json::array();
+        for (const RuleInfo& r : DrawingRules()) {
+            if (format == "text")
+                Out(r.id + "  " + r.summary + "\n");
+            else
+                all.push_back({{"id", r.id}, {"summary", r.summary}});
+        }
+        if (format != "text") Out(all.dump(2) + "\n");
+        return kOk;
+    }
+    for (const std::string& id : m_ignored) {
+        bool known = false;
+        for (const RuleInfo& r : DrawingRules()) known = known || r.id == id;
+        if (!known)
+            return Fail(format, "--ignore \"" + id + "\": no such rule. The rules are: " +
+                                    RuleIds() + " (`cadcfg drawing check --list-rules`).");
+    }
+    if (m_path.empty()) return Fail(format, "name the drawing: `cadcfg drawing check DRAWING`.");
+    if (m_app.empty()) return Fail(format, "--xdata-app needs a name.");
+    const std::set<std::string> ignored(m_ignored.begin(), m_ignored.end());
+
+    DrawingReport report;
+    if (m_check->parsed()) {
+        CheckOptions options;
+        options.drawing = m_path;
+        options.convention.xdataApp = m_app;
+        options.ignored = ignored;
+        report = CheckDrawing(standard, options);
+    } else {
+        ExportOptions options;
+        options.drawing = m_path;
+        options.output = m_output;
+        options.format = m_driver;
+        options.srs = m_srs;
+        options.overwrite = m_overwrite;
+        options.convention.xdataApp = m_app;
+        options.ignored = ignored;
+        ProgressBar bar("cadcfg export " + m_path);
+        if (!m_quiet && ::isatty(STDERR_FILENO))
+            options.progress = [&bar](double share) { bar(share); };
+        report = ExportDrawing(standard, options);
+    }
+    if (!report.ran) {
+        if (format == "sarif") Out(FormatSarif(report));
+        return Fail(format, report.error);
+    }
+    Out(format == "json"    ? FormatJson(report)
+        : format == "sarif" ? FormatSarif(report)
+                            : FormatText(report));
+    return Fails(report, m_strict) ? kFindings : kOk;
+}
+
+}  // namespace cadcfg::drawing

@@ -1,0 +1,325 @@
+#include "Fields.h"
+
+#include <cpl_conv.h>
+#include <cpl_string.h>
+#include <ogr_feature.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace cadcfg::drawing {
+
+namespace {
+
+using Kind = FieldRule::Kind;
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+Kind KindOf(const std::string& dataType) {
+    static const struct {
+        const char* name;
+        Kind kind;
+    } kKinds[] = {
+        {"Short", Kind::Int16},  {"SmallInteger", Kind::Int16}, {"SmallInt", Kind::Int16},
+        {"Int16", Kind::Int16},  {"Long", Kind::Int32},         {"Integer", Kind::Int32},
+        {"Int", Kind::Int32},    {"Int32", Kind::Int32},        {"LongInteger", Kind::Int32},
+        {"Int64", Kind::Int64},  {"BigInt", Kind::Int64},       {"Integer64", Kind::Int64},
+        {"Double", Kind::Real},  {"Real", Kind::Real},          {"Number", Kind::Real},
+        {"Numeric", Kind::Real}, {"Float", Kind::Float},        {"Single", Kind::Float},
+        {"Date", Kind::Date},    {"DateTime", Kind::DateTime},  {"Boolean", Kind::Boolean},
+        {"Bool", Kind::Boolean}};
+    const std::string t = Trimmed(dataType);
+    for (const auto& k : kKinds)
+        if (EQUAL(t.c_str(), k.name)) return k.kind;
+    return Kind::Text;
+}
+
+bool IsNumber(Kind kind) {
+    return kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Int64 ||
+           kind == Kind::Real || kind == Kind::Float;
+}
+
+bool WholeNumber(const std::string& text, long long& value) {
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    errno = 0;
+    value = std::strtoll(t.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+// A number as the C locale spells it, whatever the process's locale.
+bool RealNumber(const std::string& text, double& value) {
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    value = CPLStrtod(t.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+bool Digits(const std::string& t, std::size_t at, std::size_t n, int& value) {
+    if (at + n > t.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        value = value * 10 + (t[i] - '0');
+    }
+    return true;
+}
+
+// YYYY-MM-DD or YYYY/MM/DD, and for a date and time then [T or blank]HH:MM[:SS].
+bool DateText(const std::string& text, bool withTime) {
+    const std::string t = Trimmed(text);
+    int year = 0, month = 0, day = 0;
+    if (t.size() < 10 || !Digits(t, 0, 4, year) || (t[4] != '-' && t[4] != '/') || t[7] != t[4] ||
+        !Digits(t, 5, 2, month) || !Digits(t, 8, 2, day))
+        return false;
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return false;
+    if (t.size() == 10) return true;
+    int hour = 0, minute = 0, second = 0;
+    if (!withTime || t.size() < 16 || (t[10] != 'T' && t[10] != ' ') || !Digits(t, 11, 2, hour) ||
+        t[13] != ':' || !Digits(t, 14, 2, minute))
+        return false;
+    if (t.size() > 16 && (t.size() != 19 || t[16] != ':' || !Digits(t, 17, 2, second)))
+        return false;
+    return hour < 24 && minute < 60 && second < 60;
+}
+
+bool BooleanText(const std::string& text, int& value) {
+    const std::string t = Trimmed(text);
+    for (const char* yes : {"1", "true", "yes"})
+        if (EQUAL(t.c_str(), yes)) return value = 1, true;
+    for (const char* no : {"0", "false", "no"})
+        if (EQUAL(t.c_str(), no)) return value = 0, true;
+    return false;
+}
+
+// Whether text is of the field's type; why not otherwise.
+bool OfType(const FieldRule& field, const std::string& text, std::string& why) {
+    long long whole = 0;
+    double real = 0;
+    int flag = 0;
+    switch (field.kind) {
+        case Kind::Text:
+            return true;
+        case Kind::Int16:
+        case Kind::Int32:
+        case Kind::Int64: {
+            if (!WholeNumber(text, whole)) {
+                why = "not a whole number";
+                return false;
+            }
+            const long long limit = field.kind == Kind::Int16   ? 32767LL
+                                    : field.kind == Kind::Int32 ? 2147483647LL
+                                                                : 0;
+            if (limit && (whole > limit || whole < -limit - 1)) {
+                why = "out of the range of " + field.dataType;
+                return false;
+            }
+            return true;
+        }
+        case Kind::Real:
+        case Kind::Float:
+            if (!RealNumber(text, real)) why = "not a number";
+            return why.empty();
+        case Kind::Date:
+        case Kind::DateTime:
+            if (!DateText(text, field.kind == Kind::DateTime))
+                why = field.kind == Kind::Date ? "not a date (YYYY-MM-DD)"
+                                               : "not a date and time (YYYY-MM-DD HH:MM[:SS])";
+            return why.empty();
+        case Kind::Boolean:
+            if (!BooleanText(text, flag)) why = "not true or false";
+            return why.empty();
+    }
+    return true;
+}
+
+bool InDomain(const FieldRule& field, const std::string& text) {
+    if (field.domain.empty()) return true;
+    double v = 0;
+    if (field.range) return RealNumber(text, v) && v >= field.min && v <= field.max;
+    for (const std::string& allowed : field.domain) {
+        double a = 0;
+        if (IsNumber(field.kind) ? RealNumber(allowed, a) && RealNumber(text, v) && a == v
+                                 : allowed == text)
+            return true;
+    }
+    return false;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+std::size_t Characters(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item) {
+    FieldRule f;
+    f.code = item.AttrCode.str();
+    f.name = item.AttrName.str();
+    f.dataType = item.DataType.str();
+    f.kind = KindOf(f.dataType);
+    f.length = item.Length > 0 ? item.Length : 0;
+    f.nullable = item.IsNull != 0;
+    const std::string domain = item.Domain.str();
+    for (std::size_t start = 0; start <= domain.size();) {
+        std::size_t bar = domain.find('|', start);
+        if (bar == std::string::npos) bar = domain.size();
+        const std::string piece = Trimmed(domain.substr(start, bar - start));
+        if (!piece.empty()) f.domain.push_back(piece);
+        start = bar + 1;
+    }
+    if (IsNumber(f.kind) && f.domain.size() == 2 && RealNumber(f.domain[0], f.min) &&
+        RealNumber(f.domain[1], f.max))
+        f.range = true;
+    std::string why;
+    f.defaultValue = item.DefaultValue.str();
+    f.hasDefault =
+        !Trimmed(f.defaultValue).empty() && Judge(f, f.defaultValue, why) == Refusal::None;
+    return f;
+}
+
+Refusal Judge(const FieldRule& field, const std::string& text, std::string& why) {
+    why.clear();
+    if (!OfType(field, text, why)) return Refusal::Type;
+    // A text counts as written; a number, date or flag without the blanks around it.
+    const std::size_t length = Characters(field.kind == Kind::Text ? text : Trimmed(text));
+    if (field.length > 0 && length > static_cast<std::size_t>(field.length)) {
+        why = std::to_string(length) + " characters, more than its Length " +
+              std::to_string(field.length);
+        return Refusal::Length;
+    }
+    if (!InDomain(field, text)) {
+        std::string allowed;
+        for (const std::string& a : field.domain) allowed += (allowed.empty() ? "" : "|") + a;
+        why = field.range ? "outside its range " + allowed : "not one of " + allowed;
+        return Refusal::Domain;
+    }
+    return Refusal::None;
+}
+
+std::unique_ptr<OGRFieldDefn> Definition(const FieldRule& field) {
+    OGRFieldType type = OFTString;
+    OGRFieldSubType subtype = OFSTNone;
+    switch (field.kind) {
+        case Kind::Text:
+            break;
+        case Kind::Int16:
+            type = OFTInteger;
+            subtype = OFSTInt16;
+            break;
+        case Kind::Int32:
+            type = OFTInteger;
+            break;
+        case Kind::Int64:
+            type = OFTInteger64;
+            break;
+        case Kind::Real:
+            type = OFTReal;
+            break;
+        case Kind::Float:
+            type = OFTReal;
+            subtype = OFSTFloat32;
+            break;
+        case Kind::Date:
+            type = OFTDate;
+            break;
+        case Kind::DateTime:
+            type = OFTDateTime;
+            break;
+        case Kind::Boolean:
+            type = OFTInteger;
+            subtype = OFSTBoolean;
+            break;
+    }
+    auto defn = std::make_unique<OGRFieldDefn>(field.code.c_str(), type);
+    defn->SetSubType(subtype);
+    // Numbers with decimals get no width: the standard gives no precision, and a width without
+    // one makes some formats (shapefiles) round them to whole numbers.
+    if (field.length > 0 && (type == OFTString || type == OFTInteger || type == OFTInteger64) &&
+        subtype != OFSTBoolean)
+        defn->SetWidth(field.length);
+    defn->SetNullable(field.nullable);
+    if (field.hasDefault) {
+        const std::string t = Trimmed(field.defaultValue);
+        std::string literal;
+        int flag = 0;
+        switch (field.kind) {
+            case Kind::Text:
+                literal = Quoted(field.defaultValue);
+                break;
+            case Kind::Date:
+            case Kind::DateTime: {
+                std::string slashed = t;
+                slashed[4] = slashed[7] = '/';
+                literal = Quoted(slashed);
+                break;
+            }
+            case Kind::Boolean:
+                BooleanText(t, flag);
+                literal = flag ? "1" : "0";
+                break;
+            default:
+                literal = t;
+                break;
+        }
+        defn->SetDefault(literal.c_str());
+    }
+    return defn;
+}
+
+void SetValue(OGRFeature& feature, int index, const FieldRule& field, const std::string& text) {
+    long long whole = 0;
+    double real = 0;
+    int flag = 0;
+    switch (field.kind) {
+        case Kind::Int16:
+        case Kind::Int32:
+        case Kind::Int64:
+            WholeNumber(text, whole);
+            feature.SetField(index, static_cast<GIntBig>(whole));
+            break;
+        case Kind::Real:
+        case Kind::Float:
+            RealNumber(text, real);
+            feature.SetField(index, real);
+            break;
+        case Kind::Boolean:
+            BooleanText(text, flag);
+            feature.SetField(index, flag);
+            break;
+        case Kind::Date:
+        case Kind::DateTime:
+            feature.SetField(index, Trimmed(text).c_str());
+            break;
+        case Kind::Text:
+            feature.SetField(index, text.c_str());
+            break;
+    }
+}
+
+}  // namespace cadcfg::drawing

@@ -1,0 +1,443 @@
+#include "Judge.h"
+
+#include <cpl_string.h>
+#include <ogr_geometry.h>
+
+#include <cstdio>
+
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/facade/Standard.h>
+
+namespace cadcfg::drawing {
+
+namespace {
+
+bool Same(const std::string& a, const std::string& b) { return EQUAL(a.c_str(), b.c_str()); }
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    std::string s = buffer;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// "code 310101 (一般房屋)"
+std::string CodeName(const CodeRule& rule) {
+    std::string out = "code " + rule.entity.Code.str();
+    if (!rule.entity.Des.IsEmpty()) out += " (" + rule.entity.Des.str() + ")";
+    return out;
+}
+
+// "控制点 (KZD)"
+std::string LayerName(const CLayerDef::LayerItem& layer) {
+    return layer.LayerName.str() + " (" + layer.LayerID.str() + ")";
+}
+
+std::string ColourName(unsigned rgb) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06x", rgb & 0xffffffu);
+    const int number = ColourNumber(rgb);
+    return number ? "colour " + std::to_string(number) + " (" + hex + ")"
+                  : std::string("true colour ") + hex;
+}
+
+bool SamePoint(const OGRPoint& a, const OGRPoint& b) {
+    return a.getX() == b.getX() && a.getY() == b.getY();
+}
+
+bool ClosedLine(const OGRLineString& line) {
+    if (line.getNumPoints() < 4) return false;
+    OGRPoint first, last;
+    line.StartPoint(&first);
+    line.EndPoint(&last);
+    return SamePoint(first, last);
+}
+
+// Whether the geometry is a line (or lines) that is open; false for anything else.
+bool OpenFigure(const OGRGeometry* geometry) {
+    if (!geometry) return false;
+    switch (wkbFlatten(geometry->getGeometryType())) {
+        case wkbLineString:
+            return !ClosedLine(*geometry->toLineString());
+        case wkbMultiLineString: {
+            for (const OGRLineString* part : *geometry->toMultiLineString())
+                if (!ClosedLine(*part)) return true;
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+// The geometry as the GIS layer's type, or nullptr when it cannot be.
+std::unique_ptr<OGRGeometry> AsLayerType(const OGRGeometry* geometry, int layerType) {
+    if (!geometry || geometry->IsEmpty()) return nullptr;
+    const OGRwkbGeometryType type = wkbFlatten(geometry->getGeometryType());
+    const OGRGeometry* single = geometry;
+    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+        const OGRGeometryCollection* parts = geometry->toGeometryCollection();
+        if (parts->getNumGeometries() != 1) return nullptr;
+        single = parts->getGeometryRef(0);
+    }
+    const OGRwkbGeometryType singleType = wkbFlatten(single->getGeometryType());
+    std::unique_ptr<OGRGeometry> out;
+    switch (layerType) {
+        case 1:
+            if (singleType == wkbPoint) out.reset(single->clone());
+            break;
+        case 2:
+            if (singleType == wkbLineString) out.reset(single->clone());
+            break;
+        case 3:
+            if (singleType == wkbPolygon) {
+                out.reset(single->clone());
+            } else if (singleType == wkbLineString && ClosedLine(*single->toLineString())) {
+                auto polygon = std::make_unique<OGRPolygon>();
+                auto ring = std::make_unique<OGRLinearRing>();
+                ring->addSubLineString(single->toLineString());
+                polygon->addRingDirectly(ring.release());
+                out = std::move(polygon);
+            }
+            break;
+        default:
+            out.reset(geometry->clone());
+            break;
+    }
+    if (out) out->flattenTo2D();
+    return out;
+}
+
+const char* LayerTypeName(int layerType) {
+    switch (layerType) {
+        case 1:
+            return "a point";
+        case 2:
+            return "a line";
+        case 3:
+            return "a polygon";
+        default:
+            return "a geometry";
+    }
+}
+
+std::string GisName(const GisLayerRule& gis) { return gis.name + " (" + gis.code + ")"; }
+
+}  // namespace
+
+DrawingDiagnostic Finding(const std::string& rule, const std::string& drawing,
+                          const std::string& handle, const std::string& layer,
+                          const std::string& message) {
+    DrawingDiagnostic d;
+    d.file = drawing;
+    d.severity = RuleSeverity(rule);
+    d.rule = rule;
+    d.message = message;
+    d.handle = handle;
+    d.layer = layer;
+    return d;
+}
+
+Verdict::Verdict() = default;
+Verdict::~Verdict() = default;
+Verdict::Verdict(Verdict&&) noexcept = default;
+Verdict& Verdict::operator=(Verdict&&) noexcept = default;
+
+StandardView::StandardView(cadxmlcfg::Standard& standard) : m_standard(standard) {}
+
+bool StandardView::Ready(std::string& error) {
+    for (const char* name : {"layers", "entities", "cad-to-gis", "gis-layers", "gis-attrs"}) {
+        const cadxmlcfg::FileDescription* file = cadxmlcfg::FindDescription(name);
+        if (!file) continue;
+        const cadxmlcfg::Standard::LoadState state = m_standard.Load(*file);
+        if (state.loaded) continue;
+        error = "the standard's " + std::string(file->fileName) + " did not load (" +
+                state.path.str() + ": " + state.message + ")";
+        return false;
+    }
+    return true;
+}
+
+const CodeRule* StandardView::Code(const std::string& code) {
+    auto found = m_codes.find(code);
+    if (found != m_codes.end()) return found->second.get();
+    std::unique_ptr<CodeRule> rule = std::make_unique<CodeRule>();
+    if (!m_standard.EntDef().getEntItemByCode(CComString(code), rule->entity)) rule.reset();
+    if (rule) {
+        rule->layerDefined =
+            m_standard.getLayerDefByCode(CString(rule->entity.LayerID), rule->layer) != 0;
+        CCADtoGISDef::CADToGISLayerItem mapping;
+        if (m_standard.CADtoGISDef().getCADToGISLayerItem(CComString(code), mapping)) {
+            rule->mapped = true;
+            rule->gisLayerCode = mapping.GISLayerCode.str();
+            rule->pairs = mapping.Attributes;
+            rule->gis = GisLayer(rule->gisLayerCode);
+        }
+    }
+    return (m_codes[code] = std::move(rule)).get();
+}
+
+std::string StandardView::CodeOfBlock(const std::string& block) {
+    if (!m_blocksRead) {
+        m_blocksRead = true;
+        for (const CEntDef::EntItem& item : m_standard.EntDef().Items())
+            if (!item.Ent.IsEmpty()) m_blocks.emplace_back(item.Ent.str(), item.Code.str());
+    }
+    for (const auto& [ent, code] : m_blocks)
+        if (Same(ent, block)) return code;
+    return std::string();
+}
+
+const CLayerDef::LayerItem* StandardView::Layer(const std::string& drawingLayer) {
+    auto found = m_layers.find(drawingLayer);
+    if (found != m_layers.end()) return found->second.get();
+    auto layer = std::make_unique<CLayerDef::LayerItem>();
+    if (!m_standard.getLayerDefByName(CString(drawingLayer), *layer) &&
+        !m_standard.getLayerDefByCode(CString(drawingLayer), *layer))
+        layer.reset();
+    return (m_layers[drawingLayer] = std::move(layer)).get();
+}
+
+const GisLayerRule* StandardView::GisLayer(const std::string& code) {
+    auto found = m_gisLayers.find(code);
+    if (found != m_gisLayers.end()) return found->second.get();
+    std::unique_ptr<GisLayerRule> rule;
+    CGisLayerDef::LayerItem layer;
+    if (m_standard.getGisLayerDef(CString(code), layer)) {
+        rule = std::make_unique<GisLayerRule>();
+        rule->code = layer.Code.str();
+        rule->name = layer.LayerName.IsEmpty() ? rule->code : layer.LayerName.str();
+        rule->layerType = layer.LayerType;
+        rule->hasExtent = layer.MinX < layer.MaxX && layer.MinY < layer.MaxY;
+        rule->minX = layer.MinX;
+        rule->minY = layer.MinY;
+        rule->maxX = layer.MaxX;
+        rule->maxY = layer.MaxY;
+        std::vector<CGisEntAttrDef::AttrItem> items;
+        m_standard.getGisLayerAttrDef(CString(code), items);
+        for (const CGisEntAttrDef::AttrItem& item : items)
+            rule->fields.push_back(MakeFieldRule(item));
+    }
+    return (m_gisLayers[code] = std::move(rule)).get();
+}
+
+std::vector<std::string> StandardView::GisLayerCodes() {
+    _StringVectorImpl<CComString> codes;
+    m_standard.GisLayerDef().getAllLayerID(codes);
+    std::vector<std::string> out;
+    for (const CComString& c : codes) out.push_back(c.str());
+    return out;
+}
+
+void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::string& drawing,
+                 DrawingEntity& entity, Verdict& verdict) {
+    const DrawingHeader& header = reader.Header();
+    verdict = Verdict();
+    auto report = [&](const char* rule, const std::string& message) {
+        verdict.findings.push_back(Finding(rule, drawing, entity.handle, entity.layer, message));
+    };
+    const CLayerDef::LayerItem* onLayer = view.Layer(entity.layer);
+    verdict.layerDefined = onLayer != nullptr;
+
+    if (entity.codeFrom == DrawingEntity::CodeFrom::None && !entity.blockName.empty()) {
+        entity.code = view.CodeOfBlock(entity.blockName);
+        if (!entity.code.empty()) entity.codeFrom = DrawingEntity::CodeFrom::Block;
+    }
+    if (entity.codeFrom == DrawingEntity::CodeFrom::None) {
+        std::string why = "no entity code: no extended data of " + reader.Convention().xdataApp;
+        if (!entity.blockName.empty())
+            why += ", and no Ent of CADEntSet.xml names its block " + Quote(entity.blockName);
+        report("no-code", why + " (this " + (entity.type.empty() ? "entity" : entity.type) + ")");
+        return;
+    }
+    const CodeRule* rule = view.Code(entity.code);
+    if (!rule) {
+        report("undefined-code", "entity code " + Quote(entity.code) +
+                                     " is not in CADEntSet.xml (this " + entity.type + ")");
+        return;
+    }
+    verdict.rule = rule;
+    const CEntDef::EntItem& ent = rule->entity;
+
+    bool onItsLayer = false;
+    if (onLayer && rule->layerDefined) {
+        onItsLayer = Same(onLayer->LayerID.str(), ent.LayerID.str());
+        if (!onItsLayer)
+            report("wrong-layer", CodeName(*rule) + " belongs on layer " + LayerName(rule->layer) +
+                                      ", not on " + LayerName(*onLayer));
+    }
+
+    bool typeFault = false;
+    if (!ent.EntType.empty()) {
+        bool listed = false;
+        std::string types;
+        for (const CComString& t : ent.EntType) {
+            listed = listed || Same(Trimmed(t.str()), entity.type);
+            types += (types.empty() ? "" : "|") + t.str();
+        }
+        if (!listed) {
+            typeFault = true;
+            report("wrong-entity-type",
+                   CodeName(*rule) + " is drawn as " + types + "; this is " +
+                       (entity.type.empty() ? "another entity" : "a " + entity.type));
+        }
+    }
+
+    bool openFault = false;
+    if (ent.IsClose && OpenFigure(entity.geometry.get())) {
+        openFault = true;
+        report("open-figure", CodeName(*rule) + " asks for a closed figure (IsClose); this " +
+                                  entity.type + " is open");
+    }
+
+    // Colour and line type, judged once the entity is on its layer: a colour by layer (256,
+    // -1) or the line type ByLayer is the standard's layer's.
+    const DrawingLayer* drawnLayer = header.Layer(entity.layer);
+    if (onItsLayer) {
+        const bool colourByLayer = ent.ColorIndex == 256 || ent.ColorIndex < 0;
+        const int expected = colourByLayer ? rule->layer.Color : ent.ColorIndex;
+        if (entity.hasColour && expected >= 1 && expected <= 255 &&
+            entity.rgb != ColourRgb(expected)) {
+            // A layer of the wrong colour is reported once, for the layer.
+            const bool layersFault = colourByLayer && drawnLayer &&
+                                     (drawnLayer->colour || drawnLayer->trueColour) &&
+                                     drawnLayer->rgb == entity.rgb;
+            if (!layersFault)
+                report("wrong-colour", ColourName(entity.rgb) + "; " + CodeName(*rule) +
+                                           " asks for colour " + std::to_string(expected) +
+                                           (colourByLayer ? " (its layer's)" : ""));
+        }
+        const bool typeByLayer = ent.LineType.IsEmpty() || Same(ent.LineType.str(), "ByLayer");
+        const std::string wanted = typeByLayer ? rule->layer.LineType.str() : ent.LineType.str();
+        const bool followsLayer = entity.linetype.empty();
+        const std::string drawn =
+            followsLayer ? (drawnLayer ? drawnLayer->linetype : std::string()) : entity.linetype;
+        if (!wanted.empty() && !drawn.empty() && !Same(wanted, "ByBlock") &&
+            !Same(drawn, "ByBlock") && !(typeByLayer && followsLayer) && !Same(wanted, drawn))
+            report("wrong-linetype", "line type " + drawn + (followsLayer ? " (its layer's)" : "") +
+                                         "; " + CodeName(*rule) + " asks for " + wanted +
+                                         (typeByLayer ? " (its layer's)" : ""));
+    }
+
+    if (!rule->mapped || !rule->gis) {
+        report(
+            "unmapped-code",
+            rule->mapped
+                ? CodeName(*rule) + " is mapped to GIS layer " + Quote(rule->gisLayerCode) +
+                      ", which GISLayerDef.xml does not define: it stays out of the GIS"
+                : CodeName(*rule) + " has no mapping in CADtoGISDef.xml: it stays out of the GIS");
+        return;
+    }
+    const GisLayerRule& gis = *rule->gis;
+    verdict.target = &gis;
+    verdict.geometry = AsLayerType(entity.geometry.get(), gis.layerType);
+    verdict.exportable = verdict.geometry != nullptr;
+    if (!verdict.geometry && !typeFault && !openFault) {
+        const std::string what =
+            entity.geometry ? "a " + std::string(entity.geometry->getGeometryName()) + " to GDAL"
+                            : std::string("no geometry to GDAL");
+        report("geometry-mismatch", "this " + entity.type + " (" + what + ") cannot become " +
+                                        LayerTypeName(gis.layerType) + " of GIS layer " +
+                                        GisName(gis) + " (LayerType " +
+                                        std::to_string(gis.layerType) + ")");
+    }
+
+    // Each field from its pair: the entity code for the nature attribute, else the value of the
+    // pair's CAD attribute; a value the field refuses counts as none.
+    verdict.values.assign(gis.fields.size(), std::string());
+    verdict.set.assign(gis.fields.size(), false);
+    for (std::size_t i = 0; i < gis.fields.size(); ++i) {
+        const FieldRule& field = gis.fields[i];
+        const CCADtoGISDef::AttrItem* pair = nullptr;
+        for (const CCADtoGISDef::AttrItem& p : rule->pairs)
+            if (!pair && Same(p.GISAttCode.str(), field.code)) pair = &p;
+        std::string text, source;
+        bool given = false;
+        if (pair && pair->IsNatrueAttr) {
+            text = entity.code;
+            given = true;
+            source = "the entity code";
+        } else if (pair) {
+            source = "CAD attribute " + pair->CADAttCode.str();
+            const std::string* value = entity.Value(pair->CADAttCode.str());
+            given = value && !Trimmed(*value).empty();
+            if (given) text = *value;
+        }
+        bool refused = false;
+        if (given) {
+            std::string why;
+            const Refusal refusal = Judge(field, text, why);
+            if (refusal != Refusal::None) {
+                refused = true;
+                const char* id = refusal == Refusal::Type     ? "attribute-type"
+                                 : refusal == Refusal::Length ? "attribute-too-long"
+                                                              : "attribute-outside-domain";
+                report(id, "GIS field " + gis.name + "." + field.code + " (" + field.dataType +
+                               ") refuses " + Quote(text) + " from " + source + ": " + why);
+            }
+        }
+        if (given && !refused) {
+            verdict.values[i] = text;
+            verdict.set[i] = true;
+        } else if (field.hasDefault) {
+            verdict.values[i] = field.defaultValue;
+            verdict.set[i] = true;
+        } else if (!field.nullable) {
+            verdict.exportable = false;
+            if (!refused)
+                report("attribute-missing",
+                       "GIS field " + gis.name + "." + field.code +
+                           " needs a value (IsNull false, no DefaultValue); " +
+                           (pair ? source + " gives none" : "no pair of the mapping fills it"));
+        }
+    }
+
+    if (gis.hasExtent && entity.geometry && !entity.geometry->IsEmpty()) {
+        OGREnvelope box;
+        entity.geometry->getEnvelope(&box);
+        if (box.MinX < gis.minX || box.MaxX > gis.maxX || box.MinY < gis.minY ||
+            box.MaxY > gis.maxY) {
+            const std::string at = box.MinX == box.MaxX && box.MinY == box.MaxY
+                                       ? "(" + Number(box.MinX) + ", " + Number(box.MinY) + ")"
+                                       : "(" + Number(box.MinX) + ", " + Number(box.MinY) + ")-(" +
+                                             Number(box.MaxX) + ", " + Number(box.MaxY) + ")";
+            report("outside-extent", at + " lies outside the extent of GIS layer " + GisName(gis) +
+                                         ", (" + Number(gis.minX) + ", " + Number(gis.minY) +
+                                         ")-(" + Number(gis.maxX) + ", " + Number(gis.maxY) + ")");
+        }
+    }
+}
+
+std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
+                                           const std::string& drawing) {
+    std::vector<DrawingDiagnostic> out;
+    for (const DrawingLayer& layer : header.layers) {
+        const CLayerDef::LayerItem* standard = view.Layer(layer.name);
+        if (!standard) continue;
+        if (standard->Color >= 1 && standard->Color <= 255 && (layer.colour || layer.trueColour) &&
+            layer.rgb != ColourRgb(standard->Color))
+            out.push_back(Finding("layer-colour", drawing, "", layer.name,
+                                  "layer " + layer.name + " has " + ColourName(layer.rgb) +
+                                      "; CADLayerSet.xml gives " + LayerName(*standard) +
+                                      " colour " + std::to_string(standard->Color)));
+        if (!standard->LineType.IsEmpty() && !layer.linetype.empty() &&
+            !Same(standard->LineType.str(), layer.linetype))
+            out.push_back(Finding("layer-linetype", drawing, "", layer.name,
+                                  "layer " + layer.name + " has line type " + layer.linetype +
+                                      "; CADLayerSet.xml gives " + LayerName(*standard) + " " +
+                                      standard->LineType.str()));
+    }
+    return out;
+}
+
+}  // namespace cadcfg::drawing
