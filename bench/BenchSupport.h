@@ -12,6 +12,7 @@
 
 #include <cadxmlcfg/cadxmlcfg.h>
 
+#include "support/LiteralScan.h"
 #include "support/StandardGenerator.h"
 
 namespace bench {
@@ -59,12 +60,26 @@ inline std::vector<std::size_t> Spread(std::size_t n) {
     return at;
 }
 
-/// The value of field in kKeys records spread evenly over records.
-template <class Records, class Field>
-std::vector<CComString> SpreadKeys(const Records& records, Field field) {
+/// The value of a text field (read through its description) in kKeys records spread evenly over
+/// records.
+template <class Record>
+std::vector<CComString> SpreadKeys(const std::vector<Record>& records,
+                                   const cadxmlcfg::FieldDescription& field) {
     std::vector<CComString> keys;
-    for (const std::size_t i : Spread(records.size())) keys.push_back(records[i].*field);
+    for (const std::size_t i : Spread(records.size())) keys.push_back(*field.text(&records[i]));
     return keys;
 }
+
+/// The keys of a getter's lookup, from the records of a definition object: the lookup's field in
+/// kKeys records spread evenly over them.
+template <class Def>
+std::vector<CComString> SpreadKeys(const Def& def, const char* getter) {
+    return SpreadKeys(def.Items(),
+                      *literal::Resolve(testing_support::DescriptionOf<Def>(), getter).field);
+}
+
+/// The literal listings take up to a minute each at 100,000 records and no target reads them
+/// there: they run at this many records at most.
+constexpr std::size_t kLiteralListingsUpTo = 20000;
 
 }  // namespace bench

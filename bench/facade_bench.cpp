@@ -1,5 +1,6 @@
-// Every query of the facade through the library, beside the same query written as the literal
-// scan that copies each record it needs, on the same records: the facade's own objects.
+// Every query of the facade through the library, beside the same query written from the literal
+// scans of the lookups it uses, copying each record it needs, on the same records: the facade's
+// own objects.
 //
 // Those objects live as long as the process and load from one directory, so a process measures
 // one size (--sizes=N, default 1000); bench/run.sh starts one process per size.
@@ -22,7 +23,8 @@ namespace lit = literal::facade;
 bench::Options g_options;
 std::size_t g_size = 1000;
 
-// As in the getter benchmarks: queries repeated, a literal listing once.
+// As in the getter benchmarks: queries repeated, a literal listing once (and not above
+// bench::kLiteralListingsUpTo records).
 void Settle(benchmark::internal::Benchmark* b, bool longRunning) {
     b->Arg(static_cast<long>(g_size));
     if (!longRunning) b->Repetitions(g_options.repetitions);
@@ -42,6 +44,7 @@ void Query(const char* kind, const char* name, const std::vector<Arg>& args, Lib
             for (auto _ : state) benchmark::DoNotOptimize(library(args[i++ % args.size()]));
         });
     Settle(lib, false);
+    if (listing && g_size > bench::kLiteralListingsUpTo) return;
     auto* lit = benchmark::RegisterBenchmark(
         (base + "/literal").c_str(), [args, scan](benchmark::State& state) mutable {
             std::size_t i = 0;
@@ -50,24 +53,28 @@ void Query(const char* kind, const char* name, const std::vector<Arg>& args, Lib
     Settle(lit, listing);
 }
 
-template <class Records, class Field>
-std::vector<CString> Keys(const Records& records, Field field) {
+// The keys of the lookup of a definition object that the query asks first.
+template <class Def>
+std::vector<CString> Keys(const Def& def, const char* getter) {
     std::vector<CString> keys;
-    for (const CComString& k : bench::SpreadKeys(records, field)) keys.emplace_back(k);
+    for (const CComString& k : bench::SpreadKeys(def, getter)) keys.emplace_back(k);
     return keys;
 }
 
-// Pairs of a record's key and the field of the last entry of its nested list: the second-level
-// match scans the whole list.
-template <class Records, class Outer, class Nested, class Inner>
-std::vector<std::pair<CString, CString>> Pairs(const Records& records, Outer outer, Nested nested,
-                                               Inner inner) {
+// Pairs of a record's key (of the outer lookup) and the key (of the nested lookup) of the last
+// entry of its nested list: the second-level match scans the whole list.
+template <class Def>
+std::vector<std::pair<CString, CString>> Pairs(const Def& def, const char* outer,
+                                               const char* nested) {
+    const cadxmlcfg::FileDescription& file = testing_support::DescriptionOf<Def>();
+    const literal::Lookup o = literal::Resolve(file, outer), n = literal::Resolve(file, nested);
+    const auto& records = def.Items();
     std::vector<std::pair<CString, CString>> pairs;
     for (const std::size_t i : bench::Spread(records.size())) {
-        const auto& r = records[i];
-        const auto& list = r.*nested;
-        pairs.emplace_back(CString(r.*outer),
-                           list.empty() ? CString("FCODE_00") : CString(list.back().*inner));
+        const literal::NestedOf list{*o.level, &records[i]};
+        pairs.emplace_back(CString(*o.field->text(&records[i])),
+                           list.size() == 0 ? CString("FCODE_00")
+                                            : CString(*n.field->text(list.at(list.size() - 1))));
     }
     return pairs;
 }
@@ -77,16 +84,7 @@ void RegisterAll() {
                           CADXmlCfg::AttrDef(),     CADXmlCfg::LayerToEntDef(),
                           CADXmlCfg::GisLayerDef(), CADXmlCfg::GisEntAttrDef(),
                           CADXmlCfg::CADtoGISDef()};
-    const auto& layers = literal::Records(d.layers);
-    const auto& ents = literal::Records(d.ents);
-    const auto& entAttrs = literal::Records(d.entAttrs);
-    const auto& layerToEnts = literal::Records(d.layerToEnts);
-    const auto& gisLayers = literal::Records(d.gisLayers);
-    const auto& gisAttrs = literal::Records(d.gisAttrs);
-    const auto& cadToGis = literal::Records(d.cadToGis);
     using Layer = CLayerDef::LayerItem;
-    using Ent = CEntDef::EntItem;
-    using Mapping = CCADtoGISDef::CADToGISLayerItem;
     const std::vector<int> none = {0};
 
     Query(
@@ -94,17 +92,17 @@ void RegisterAll() {
         [a = CStringArray()](int) mutable { return CADXmlCfg::getAllLayerGroup(a); },
         [d, a = CStringArray()](int) mutable { return lit::getAllLayerGroup(d, a); });
     Query(
-        "query", "getLayerByGroup", Keys(layers, &Layer::GroupName),
+        "query", "getLayerByGroup", Keys(d.layers, "getLayerByGroup"),
         [a = CStringArray()](const CString& k) mutable { return CADXmlCfg::getLayerByGroup(k, a); },
         [d, a = CStringArray()](const CString& k) mutable {
             return lit::getLayerByGroup(d, k, a);
         });
     Query(
-        "query", "getLayerDefByName", Keys(layers, &Layer::LayerName),
+        "query", "getLayerDefByName", Keys(d.layers, "getLayerItemByName"),
         [r = Layer()](const CString& k) mutable { return CADXmlCfg::getLayerDefByName(k, r); },
         [d, r = Layer()](const CString& k) mutable { return lit::getLayerDefByName(d, k, r); });
     Query(
-        "query", "getLayerDefByCode", Keys(layers, &Layer::LayerID),
+        "query", "getLayerDefByCode", Keys(d.layers, "getLayerItem"),
         [r = Layer()](const CString& k) mutable { return CADXmlCfg::getLayerDefByCode(k, r); },
         [d, r = Layer()](const CString& k) mutable { return lit::getLayerDefByCode(d, k, r); });
 
@@ -118,19 +116,19 @@ void RegisterAll() {
             [d, scan, s = CString()](const CString& k) mutable { return scan(d, k, s); });
     };
     strings("getEntityDesByCode", CADXmlCfg::getEntityDesByCode, lit::getEntityDesByCode,
-            Keys(ents, &Ent::Code));
+            Keys(d.ents, "getEntItemByCode"));
     strings("getEntityCodeByDes", CADXmlCfg::getEntityCodeByDes, lit::getEntityCodeByDes,
-            Keys(ents, &Ent::Des));
+            Keys(d.ents, "getEntItemByName"));
     strings("getCadAttrCodebyCode", CADXmlCfg::getCadAttrCodebyCode, lit::getCadAttrCodebyCode,
-            Keys(ents, &Ent::Code));
+            Keys(d.ents, "getEntItemByCode"));
     strings("getEntityLayerByCode", CADXmlCfg::getEntityLayerByCode, lit::getEntityLayerByCode,
-            Keys(ents, &Ent::Code));
+            Keys(d.ents, "getEntItemByCode"));
     Query(
         "query-listing", "getCurEntityClass", none,
         [a = CStringArray()](int) mutable { return CADXmlCfg::getCurEntityClass(a); },
         [d, a = CStringArray()](int) mutable { return lit::getCurEntityClass(d, a); });
     Query(
-        "query", "getEntityTypeByLayer", Keys(layerToEnts, &CLayerToEntDef::LayerEntItem::LayerID),
+        "query", "getEntityTypeByLayer", Keys(d.layerToEnts, "getLayerItem"),
         [a = CStringArray(), b = CStringArray()](const CString& k) mutable {
             return CADXmlCfg::getEntityTypeByLayer(k, a, b);
         },
@@ -139,7 +137,7 @@ void RegisterAll() {
         });
     // The query appends; the vector is emptied before each call on both sides.
     Query(
-        "query", "getEntityAttrDefByCode", Keys(entAttrs, &CEntAttrDef::AttrEnt::ID),
+        "query", "getEntityAttrDefByCode", Keys(d.entAttrs, "getAttrEnt"),
         [v = std::vector<CEntAttrDef::AttrItem>()](const CString& k) mutable {
             v.clear();
             return CADXmlCfg::getEntityAttrDefByCode(k, v);
@@ -149,9 +147,7 @@ void RegisterAll() {
             return lit::getEntityAttrDefByCode(d, k, v);
         });
     Query(
-        "query", "getFieldAttrDef",
-        Pairs(entAttrs, &CEntAttrDef::AttrEnt::ID, &CEntAttrDef::AttrEnt::AttrItems,
-              &CEntAttrDef::AttrItem::ID),
+        "query", "getFieldAttrDef", Pairs(d.entAttrs, "getAttrEnt", "getFieldAttrDef"),
         [r = CEntAttrDef::AttrItem()](const std::pair<CString, CString>& k) mutable {
             return CADXmlCfg::getFieldAttrDef(k.first, k.second, r);
         },
@@ -160,7 +156,7 @@ void RegisterAll() {
         });
 
     Query(
-        "query", "getGisLayerDef", Keys(gisLayers, &CGisLayerDef::LayerItem::Code),
+        "query", "getGisLayerDef", Keys(d.gisLayers, "getLayerItem"),
         [r = CGisLayerDef::LayerItem()](const CString& k) mutable {
             return CADXmlCfg::getGisLayerDef(k, r);
         },
@@ -168,9 +164,9 @@ void RegisterAll() {
             return lit::getGisLayerDef(d, k, r);
         });
     strings("code2AttrCode", CADXmlCfg::code2AttrCode, lit::code2AttrCode,
-            Keys(gisLayers, &CGisLayerDef::LayerItem::Code));
+            Keys(d.gisLayers, "getLayerItem"));
     Query(
-        "query", "getGisLayerAttrDef", Keys(gisLayers, &CGisLayerDef::LayerItem::Code),
+        "query", "getGisLayerAttrDef", Keys(d.gisLayers, "getLayerItem"),
         [v = std::vector<CGisEntAttrDef::AttrItem>()](const CString& k) mutable {
             return CADXmlCfg::getGisLayerAttrDef(k, v);
         },
@@ -193,13 +189,11 @@ void RegisterAll() {
             });
     };
     fields("getGisFieldCodeByName", CADXmlCfg::getGisFieldCodeByName, lit::getGisFieldCodeByName,
-           Pairs(gisAttrs, &CGisEntAttrDef::AttrEnt::ID, &CGisEntAttrDef::AttrEnt::AttrItems,
-                 &CGisEntAttrDef::AttrItem::AttrName));
+           Pairs(d.gisAttrs, "getAttrEntItem", "getGisFieldCodeByName"));
     fields("getGisFieldNameByCode", CADXmlCfg::getGisFieldNameByCode, lit::getGisFieldNameByCode,
-           Pairs(gisAttrs, &CGisEntAttrDef::AttrEnt::ID, &CGisEntAttrDef::AttrEnt::AttrItems,
-                 &CGisEntAttrDef::AttrItem::AttrCode));
+           Pairs(d.gisAttrs, "getAttrEntItem", "getGisFieldNameByCode"));
     Query(
-        "query", "getEntityGISAttrMap", Keys(cadToGis, &Mapping::CADEntityCode),
+        "query", "getEntityGISAttrMap", Keys(d.cadToGis, "getCADToGISLayerItem"),
         [v = std::vector<CCADtoGISDef::AttrItem>()](const CString& k) mutable {
             return CADXmlCfg::getEntityGISAttrMap(k, v);
         },
@@ -207,11 +201,11 @@ void RegisterAll() {
             return lit::getEntityGISAttrMap(d, k, v);
         });
     strings("getGISLayerCode", CADXmlCfg::getGISLayerCode, lit::getGISLayerCode,
-            Keys(cadToGis, &Mapping::GISLayerCode));
+            Keys(d.cadToGis, "getCADToGISLayerItemByLayerCode"));
     strings("CAD2GisLayer", CADXmlCfg::CAD2GisLayer, lit::CAD2GisLayer,
-            Keys(cadToGis, &Mapping::GISLayerCode));
-    const auto mappingPairs = Pairs(cadToGis, &Mapping::GISLayerCode, &Mapping::Attributes,
-                                    &CCADtoGISDef::AttrItem::GISAttCode);
+            Keys(d.cadToGis, "getCADToGISLayerItemByLayerCode"));
+    const auto mappingPairs =
+        Pairs(d.cadToGis, "getCADToGISLayerItemByLayerCode", "getCadFCodeByGisFCode");
     fields("getCadFCodeByGisFCode", CADXmlCfg::getCadFCodeByGisFCode, lit::getCadFCodeByGisFCode,
            mappingPairs);
     Query(

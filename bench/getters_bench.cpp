@@ -1,12 +1,14 @@
 // Every find-one getter and every listing of the eleven definition classes, through the library
-// (its indexes and precomputed listings) and through the literal scan of the same records, at
-// several sizes of one generated standard.
+// (its indexes and precomputed listings) and through the literal scan of the same records that
+// its lookup's description gives, at several sizes of one generated standard.
 //
 // Names: find/<getter>/<library|literal>/<records> and
 // listing/<getter>/<library|literal>/<records>.
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "support/LiteralScan.h"
@@ -16,31 +18,39 @@ namespace {
 using bench::Loaded;
 using bench::SpreadKeys;
 using literal::List;
-using literal::Match;
 using S = testing_support::LoadedStandard;
 
 bench::Options g_options;
 
 // Lookups are short: repeated, and a fifth of a second each. A literal listing takes up to a
-// minute at the largest size and runs once.
+// few seconds at 20,000 records and runs once, and not at the sizes above that.
 void Register(const std::string& name, const std::function<void(benchmark::State&)>& body) {
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), body);
-    for (const std::size_t n : g_options.sizes) b->Arg(static_cast<long>(n));
     const bool longRunning =
         name.rfind("listing/", 0) == 0 && name.compare(name.size() - 8, 8, "/literal") == 0;
+    std::vector<long> sizes;
+    for (const std::size_t n : g_options.sizes)
+        if (!longRunning || n <= bench::kLiteralListingsUpTo) sizes.push_back(static_cast<long>(n));
+    if (sizes.empty()) return;
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), body);
+    for (const long n : sizes) b->Arg(n);
     if (!longRunning) b->Repetitions(g_options.repetitions);
     if (!g_options.quick && !longRunning) b->MinTime(0.2);
 }
 
 std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
-// A find-one getter with a record out-parameter, and the first-match scan it replaces.
+// The getter's name in a benchmark's name, "Class::getter".
+const char* GetterIn(const char* name) { return std::strstr(name, "::") + 2; }
+
+// A find-one getter with a record out-parameter, and the scan of its lookup (by default the
+// lookup of its own name) that it replaces.
 template <class Def, class Record>
 void Find(const char* name, Def S::*def, int (Def::*getter)(const CComString&, Record&) const,
-          CComString Record::*field, Match match) {
+          const char* lookup = nullptr) {
+    if (!lookup) lookup = GetterIn(name);
     Register(std::string("find/") + name + "/library", [=](benchmark::State& state) {
         const Def& d = Loaded(Size(state)).*def;
-        const auto keys = SpreadKeys(literal::Records(d), field);
+        const auto keys = SpreadKeys(d, lookup);
         Record out;
         std::size_t i = 0;
         for (auto _ : state) {
@@ -50,12 +60,11 @@ void Find(const char* name, Def S::*def, int (Def::*getter)(const CComString&, R
     });
     Register(std::string("find/") + name + "/literal", [=](benchmark::State& state) {
         const Def& d = Loaded(Size(state)).*def;
-        const auto keys = SpreadKeys(literal::Records(d), field);
+        const auto keys = SpreadKeys(d, lookup);
         Record out;
         std::size_t i = 0;
         for (auto _ : state) {
-            benchmark::DoNotOptimize(
-                literal::FindFirst(d, field, match, keys[i++ % keys.size()], out));
+            benchmark::DoNotOptimize(literal::Find(d, lookup, keys[i++ % keys.size()], out));
             benchmark::DoNotOptimize(out);
         }
     });
@@ -63,9 +72,9 @@ void Find(const char* name, Def S::*def, int (Def::*getter)(const CComString&, R
 
 // A list-all getter and the AddUnique loop it replaces. The caller's list is emptied before
 // each call, as a host that asks for the list anew would pass it.
-template <class Def, class Record>
-void Listing(const char* name, Def S::*def, int (Def::*getter)(List&) const,
-             CComString Record::*field, bool emptiesFirst) {
+template <class Def>
+void Listing(const char* name, Def S::*def, int (Def::*getter)(List&) const, bool emptiesFirst) {
+    const char* lookup = GetterIn(name);
     Register(std::string("listing/") + name + "/library", [=](benchmark::State& state) {
         const Def& d = Loaded(Size(state)).*def;
         List out;
@@ -80,40 +89,34 @@ void Listing(const char* name, Def S::*def, int (Def::*getter)(List&) const,
         List out;
         for (auto _ : state) {
             out.clear();
-            benchmark::DoNotOptimize(emptiesFirst ? literal::ListAll(d, field, out)
-                                                  : literal::AppendAll(d, field, out));
+            benchmark::DoNotOptimize(emptiesFirst ? literal::ListAll(d, lookup, out)
+                                                  : literal::AppendAll(d, lookup, out));
         }
         state.counters["distinct"] = static_cast<double>(out.size());
     });
 }
 
 void RegisterAll() {
-    using Layer = CLayerDef::LayerItem;
-    using Ent = CEntDef::EntItem;
-    using Mapping = CCADtoGISDef::CADToGISLayerItem;
-
-    Find("CLayerDef::getLayerItem", &S::layers, &CLayerDef::getLayerItem, &Layer::LayerID,
-         Match::NoCase);
-    Find("CLayerDef::getLayerItemByName", &S::layers, &CLayerDef::getLayerItemByName,
-         &Layer::LayerName, Match::NoCase);
+    Find("CLayerDef::getLayerItem", &S::layers, &CLayerDef::getLayerItem);
+    Find("CLayerDef::getLayerItemByName", &S::layers, &CLayerDef::getLayerItemByName);
     Register("find/CLayerDef::getLayerName/library", [](benchmark::State& state) {
         const CLayerDef& d = Loaded(Size(state)).layers;
-        const auto keys = SpreadKeys(literal::Records(d), &Layer::LayerID);
+        const auto keys = SpreadKeys(d, "getLayerName");
         std::size_t i = 0;
         for (auto _ : state) benchmark::DoNotOptimize(d.getLayerName(keys[i++ % keys.size()]));
     });
     Register("find/CLayerDef::getLayerName/literal", [](benchmark::State& state) {
         const CLayerDef& d = Loaded(Size(state)).layers;
-        const auto keys = SpreadKeys(literal::Records(d), &Layer::LayerID);
+        const auto keys = SpreadKeys(d, "getLayerName");
         std::size_t i = 0;
         for (auto _ : state) {
-            benchmark::DoNotOptimize(literal::LastValue(
-                d, &Layer::LayerID, Match::NoCase, keys[i++ % keys.size()], &Layer::LayerName));
+            const auto* layer = literal::FindRecord(d, "getLayerName", keys[i++ % keys.size()]);
+            benchmark::DoNotOptimize(layer ? layer->LayerName : CComString());
         }
     });
     Register("find/CLayerDef::getLayerByGroup/library", [](benchmark::State& state) {
         const CLayerDef& d = Loaded(Size(state)).layers;
-        const auto keys = SpreadKeys(literal::Records(d), &Layer::GroupName);
+        const auto keys = SpreadKeys(d, "getLayerByGroup");
         List out;
         std::size_t i = 0;
         for (auto _ : state)
@@ -121,64 +124,46 @@ void RegisterAll() {
     });
     Register("find/CLayerDef::getLayerByGroup/literal", [](benchmark::State& state) {
         const CLayerDef& d = Loaded(Size(state)).layers;
-        const auto keys = SpreadKeys(literal::Records(d), &Layer::GroupName);
+        const auto keys = SpreadKeys(d, "getLayerByGroup");
         List out;
         std::size_t i = 0;
         for (auto _ : state) {
-            benchmark::DoNotOptimize(literal::Filter(d, &Layer::GroupName, Match::NoCase,
-                                                     keys[i++ % keys.size()], &Layer::LayerID,
-                                                     out));
+            benchmark::DoNotOptimize(
+                literal::Filter(d, "getLayerByGroup", keys[i++ % keys.size()], out));
         }
     });
-    Listing("CLayerDef::getAllLayerID", &S::layers, &CLayerDef::getAllLayerID, &Layer::LayerID,
-            true);
-    Listing("CLayerDef::getAllLayerGroup", &S::layers, &CLayerDef::getAllLayerGroup,
-            &Layer::GroupName, true);
+    Listing("CLayerDef::getAllLayerID", &S::layers, &CLayerDef::getAllLayerID, true);
+    Listing("CLayerDef::getAllLayerGroup", &S::layers, &CLayerDef::getAllLayerGroup, true);
 
-    Find("CEntDef::getEntItemByCode", &S::ents, &CEntDef::getEntItemByCode, &Ent::Code,
-         Match::Exact);
-    Find("CEntDef::getEntItem", &S::ents, &CEntDef::getEntItem, &Ent::Code, Match::Exact);
-    Find("CEntDef::getEntItemByName", &S::ents, &CEntDef::getEntItemByName, &Ent::Des,
-         Match::Exact);
-    Listing("CEntDef::getAllEntCode", &S::ents, &CEntDef::getAllEntCode, &Ent::Code, true);
+    Find("CEntDef::getEntItemByCode", &S::ents, &CEntDef::getEntItemByCode);
+    Find("CEntDef::getEntItem", &S::ents, &CEntDef::getEntItem, "getEntItemByCode");
+    Find("CEntDef::getEntItemByName", &S::ents, &CEntDef::getEntItemByName);
+    Listing("CEntDef::getAllEntCode", &S::ents, &CEntDef::getAllEntCode, true);
 
-    Find("CEntAttrDef::getAttrEnt", &S::entAttrs, &CEntAttrDef::getAttrEnt,
-         &CEntAttrDef::AttrEnt::ID, Match::Exact);
-    Listing("CEntAttrDef::getAllAttrEntID", &S::entAttrs, &CEntAttrDef::getAllAttrEntID,
-            &CEntAttrDef::AttrEnt::ID, true);
+    Find("CEntAttrDef::getAttrEnt", &S::entAttrs, &CEntAttrDef::getAttrEnt);
+    Listing("CEntAttrDef::getAllAttrEntID", &S::entAttrs, &CEntAttrDef::getAllAttrEntID, true);
 
-    Find("CLayerToEntDef::getLayerItem", &S::layerToEnts, &CLayerToEntDef::getLayerItem,
-         &CLayerToEntDef::LayerEntItem::LayerID, Match::Exact);
-    Listing("CLayerToEntDef::getAllLayerID", &S::layerToEnts, &CLayerToEntDef::getAllLayerID,
-            &CLayerToEntDef::LayerEntItem::LayerID, true);
+    Find("CLayerToEntDef::getLayerItem", &S::layerToEnts, &CLayerToEntDef::getLayerItem);
+    Listing("CLayerToEntDef::getAllLayerID", &S::layerToEnts, &CLayerToEntDef::getAllLayerID, true);
 
-    Find("CCadSubjectDef::getSubject", &S::subjects, &CCadSubjectDef::getSubject,
-         &CCadSubjectDef::CadSubject::ID, Match::Exact);
+    Find("CCadSubjectDef::getSubject", &S::subjects, &CCadSubjectDef::getSubject);
     Listing("CCadSubjectDef::getAllCadSubject", &S::subjects, &CCadSubjectDef::getAllCadSubject,
-            &CCadSubjectDef::CadSubject::ID, true);
+            true);
 
-    Find("CCmdEntIdMapDef::getCmdItemByEntId", &S::commands, &CCmdEntIdMapDef::getCmdItemByEntId,
-         &CCmdEntIdMapDef::CmdMapItem::EntId, Match::Exact);
-    Find("CCmdEntIdMapDef::GetItemByCmdName", &S::commands, &CCmdEntIdMapDef::GetItemByCmdName,
-         &CCmdEntIdMapDef::CmdMapItem::Command, Match::NoCase);
-    Listing("CCmdEntIdMapDef::GetAllCmdName", &S::commands, &CCmdEntIdMapDef::GetAllCmdName,
-            &CCmdEntIdMapDef::CmdMapItem::Command, false);
+    Find("CCmdEntIdMapDef::getCmdItemByEntId", &S::commands, &CCmdEntIdMapDef::getCmdItemByEntId);
+    Find("CCmdEntIdMapDef::GetItemByCmdName", &S::commands, &CCmdEntIdMapDef::GetItemByCmdName);
+    Listing("CCmdEntIdMapDef::GetAllCmdName", &S::commands, &CCmdEntIdMapDef::GetAllCmdName, false);
 
-    Find("CCheckItemDef::getCheckType", &S::checks, &CCheckItemDef::getCheckType,
-         &CCheckItemDef::CheckType::Title, Match::Exact);
-    Listing("CCheckItemDef::getAllCheckType", &S::checks, &CCheckItemDef::getAllCheckType,
-            &CCheckItemDef::CheckType::Title, true);
+    Find("CCheckItemDef::getCheckType", &S::checks, &CCheckItemDef::getCheckType);
+    Listing("CCheckItemDef::getAllCheckType", &S::checks, &CCheckItemDef::getAllCheckType, true);
 
-    Find("CEntLogicDef::getLogicItem", &S::logic, &CEntLogicDef::getLogicItem,
-         &CEntLogicDef::LogicItem::ID, Match::Exact);
-    Listing("CEntLogicDef::getAllLogicID", &S::logic, &CEntLogicDef::getAllLogicID,
-            &CEntLogicDef::LogicItem::ID, true);
+    Find("CEntLogicDef::getLogicItem", &S::logic, &CEntLogicDef::getLogicItem);
+    Listing("CEntLogicDef::getAllLogicID", &S::logic, &CEntLogicDef::getAllLogicID, true);
 
-    Find("CGisLayerDef::getLayerItem", &S::gisLayers, &CGisLayerDef::getLayerItem,
-         &CGisLayerDef::LayerItem::Code, Match::Exact);
+    Find("CGisLayerDef::getLayerItem", &S::gisLayers, &CGisLayerDef::getLayerItem);
     Register("find/CGisLayerDef::getLayerAttrCode/library", [](benchmark::State& state) {
         const CGisLayerDef& d = Loaded(Size(state)).gisLayers;
-        const auto keys = SpreadKeys(literal::Records(d), &CGisLayerDef::LayerItem::Code);
+        const auto keys = SpreadKeys(d, "getLayerItem");
         CString out;
         std::size_t i = 0;
         for (auto _ : state)
@@ -186,28 +171,24 @@ void RegisterAll() {
     });
     Register("find/CGisLayerDef::getLayerAttrCode/literal", [](benchmark::State& state) {
         const CGisLayerDef& d = Loaded(Size(state)).gisLayers;
-        const auto keys = SpreadKeys(literal::Records(d), &CGisLayerDef::LayerItem::Code);
+        const auto keys = SpreadKeys(d, "getLayerItem");
         CString out;
         std::size_t i = 0;
         for (auto _ : state)
             benchmark::DoNotOptimize(literal::LayerAttrCode(d, keys[i++ % keys.size()], out));
     });
-    Listing("CGisLayerDef::getAllLayerID", &S::gisLayers, &CGisLayerDef::getAllLayerID,
-            &CGisLayerDef::LayerItem::Code, true);
+    Listing("CGisLayerDef::getAllLayerID", &S::gisLayers, &CGisLayerDef::getAllLayerID, true);
 
-    Find("CGisEntAttrDef::getAttrEntItem", &S::gisAttrs, &CGisEntAttrDef::getAttrEntItem,
-         &CGisEntAttrDef::AttrEnt::ID, Match::Exact);
-    Listing("CGisEntAttrDef::getAllAttrID", &S::gisAttrs, &CGisEntAttrDef::getAllAttrID,
-            &CGisEntAttrDef::AttrEnt::ID, true);
+    Find("CGisEntAttrDef::getAttrEntItem", &S::gisAttrs, &CGisEntAttrDef::getAttrEntItem);
+    Listing("CGisEntAttrDef::getAllAttrID", &S::gisAttrs, &CGisEntAttrDef::getAllAttrID, true);
 
-    Find("CCADtoGISDef::getCADToGISLayerItem", &S::cadToGis, &CCADtoGISDef::getCADToGISLayerItem,
-         &Mapping::CADEntityCode, Match::Exact);
+    Find("CCADtoGISDef::getCADToGISLayerItem", &S::cadToGis, &CCADtoGISDef::getCADToGISLayerItem);
     Find("CCADtoGISDef::getCADToGISLayerItemByLayerCode", &S::cadToGis,
-         &CCADtoGISDef::getCADToGISLayerItemByLayerCode, &Mapping::GISLayerCode, Match::Exact);
+         &CCADtoGISDef::getCADToGISLayerItemByLayerCode);
     Find("CCADtoGISDef::getCADToGISLayerItemFE", &S::cadToGis,
-         &CCADtoGISDef::getCADToGISLayerItemFE, &Mapping::GISLayerCode, Match::Exact);
+         &CCADtoGISDef::getCADToGISLayerItemFE, "getCADToGISLayerItemByLayerCode");
     Listing("CCADtoGISDef::getAllCADEntityCode", &S::cadToGis, &CCADtoGISDef::getAllCADEntityCode,
-            &Mapping::CADEntityCode, true);
+            true);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Loading: each definition file and the whole standard through the library, beside libxml2's
-// own parse of the same files (xmlReadFile, then xmlFreeDoc) in the same run; and the memory a
-// loaded standard holds, against the size of its files.
+// own parse of the same files into a document (xmlReadFile, then xmlFreeDoc) in the same run;
+// and the memory a loaded standard adds to a process of its own, against the size of its files.
 //
 // Names: load/<file|standard>/<library|libxml2>/<records>, load-paired/standard/library/<records>
 // (both in turn, with their ratio as a counter) and memory/standard/library/<records>.
@@ -8,11 +8,14 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,16 +100,15 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Memory in use: the allocator's bytes in use (small blocks, and the blocks it maps for large
-// requests such as a file's records) and the resident set of the process, each after returning
-// free pages to the system.
+// Memory in use, as it stands (the heap is not trimmed): the allocator's bytes in use (small
+// blocks, and the blocks it maps for large requests such as a file's records) and the resident
+// set of the process.
 struct Usage {
     double heap = 0;
     double resident = 0;
 };
 
 Usage Now() {
-    malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     Usage u;
     u.heap = static_cast<double>(info.uordblks + info.hblkhd);
@@ -119,22 +121,67 @@ Usage Now() {
     return u;
 }
 
+// The memory of a loaded standard is measured in a process of its own that does nothing else:
+// in the benchmark's process the heap that generating the files left free would take the
+// records in without growing. The process loads a small standard first, so that the code of
+// both libraries is paged in, then the standard, and prints what the second load added.
+constexpr const char* kMemoryOf = "--memory-of=";
+constexpr const char* kWarmUp = "--warm-up=";
+
+int MeasureMemory(const std::string& dir, const std::string& warmUp) {
+    xmlInitParser();
+    if (auto warm = std::make_unique<LoadedStandard>(); !warm->Load(warmUp)) return 1;
+    const Usage before = Now();
+    auto loaded = std::make_unique<LoadedStandard>();
+    if (!loaded->Load(dir)) return 1;
+    const Usage after = Now();
+    std::printf("%.0f %.0f\n", after.heap - before.heap, after.resident - before.resident);
+    return 0;
+}
+
+// Runs this program in the mode above and reads what it printed; false when it failed.
+bool MemoryOfStandard(const std::string& dir, const std::string& warmUp, Usage& added) {
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    const std::string memoryOf = kMemoryOf + dir, warm = kWarmUp + warmUp;
+    char* const args[] = {const_cast<char*>("cadxmlcfg_bench_load"),
+                          const_cast<char*>(memoryOf.c_str()), const_cast<char*>(warm.c_str()),
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return false;
+    return std::sscanf(text.c_str(), "%lf %lf", &added.heap, &added.resident) == 2;
+}
+
 void Memory(benchmark::State& state) {
     const bench::Generated& g = bench::Standard(Size(state));
+    const bench::Generated& small = bench::Standard(10);
     for (auto _ : state) {
-        const Usage before = Now();
-        auto loaded = std::make_unique<LoadedStandard>();
-        if (!loaded->Load(g.dir)) state.SkipWithError("the standard did not load");
-        const Usage after = Now();
+        Usage added;
+        if (!MemoryOfStandard(g.dir, small.dir, added)) {
+            state.SkipWithError("the memory of the standard could not be measured");
+            break;
+        }
         const double files = static_cast<double>(g.bytes);
         state.counters["files_MB"] = files / 1e6;
-        state.counters["heap_MB"] = (after.heap - before.heap) / 1e6;
-        state.counters["rss_MB"] = (after.resident - before.resident) / 1e6;
-        state.counters["heap_ratio"] = (after.heap - before.heap) / files;
-        state.counters["rss_ratio"] = (after.resident - before.resident) / files;
-        state.PauseTiming();
-        loaded.reset();
-        state.ResumeTiming();
+        state.counters["heap_MB"] = added.heap / 1e6;
+        state.counters["rss_MB"] = added.resident / 1e6;
+        state.counters["heap_ratio"] = added.heap / files;
+        state.counters["rss_ratio"] = added.resident / files;
     }
 }
 
@@ -176,8 +223,6 @@ void Paired(benchmark::State& state) {
 }
 
 void RegisterAll() {
-    // First, while the process has allocated little, so that the resident set it adds is the
-    // standard's own.
     Sized(benchmark::RegisterBenchmark("memory/standard/library", Memory))->Iterations(1);
 
     Sized(benchmark::RegisterBenchmark("load/standard/library", [](benchmark::State& state) {
@@ -227,6 +272,9 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strncmp(argv[1], kMemoryOf, std::strlen(kMemoryOf)) == 0 &&
+        std::strncmp(argv[2], kWarmUp, std::strlen(kWarmUp)) == 0)
+        return MeasureMemory(argv[1] + std::strlen(kMemoryOf), argv[2] + std::strlen(kWarmUp));
     g_options = bench::TakeOptions(argc, argv, {1000, 10000, 100000});
     xmlInitParser();
     RegisterAll();

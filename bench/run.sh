@@ -7,8 +7,9 @@
 #   --quick   the smallest size only, each benchmark once: a check that every benchmark still
 #             builds and runs (seconds). Its timings mean nothing.
 #   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (1,000, 10,000 and
-#             100,000 for loading), lookups repeated three times. Use a Release build
-#             (cmake --preset bench).
+#             100,000 for loading and memory; the literal listings, which take up to a minute
+#             each at 100,000 records and decide no target there, up to 20,000), lookups
+#             repeated three times. Use a Release build (cmake --preset bench).
 #
 # The JSON results stay in BUILD_DIR/bench-results. The exit code reports a benchmark that
 # failed to run, never a target that was missed.
@@ -50,7 +51,8 @@ run() {  # name json-file [arguments...]
 }
 
 # One process per size for loading, whose heap each size leaves behind would weigh on the next,
-# and for the facade, whose objects load once per process.
+# and for the facade, whose objects load once per process. The loading program measures memory
+# in a further process of its own, which only loads.
 if [ ${#quick[@]} -gt 0 ]; then
     run load load-1000.json
     run getters getters.json

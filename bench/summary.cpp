@@ -222,7 +222,9 @@ void PrintTables() {
     Table("query", "literal", "Facade queries, time per call (ratio: literal scan / library)");
     Table("query-listing", "literal",
           "Facade listing queries, time per call (ratio: literal / library)");
-    Table("load", "libxml2", "Loading, time per load (ratio: library / libxml2 alone)");
+    Table("load", "libxml2",
+          "Loading, time per load (ratio: library / libxml2 parsing into a document and freeing "
+          "it)");
     for (const auto& [key, m] : g_results) {
         if (key.kind == "load-paired")
             std::printf("  %-50s %8zu %12s %12s %10s  (paired, in turns)\n", "whole standard",
@@ -233,8 +235,10 @@ void PrintTables() {
     for (const auto& [key, m] : g_results) {
         if (key.kind != "memory") continue;
         if (!memoryShown)
-            std::printf("\nMemory a loaded standard holds\n  %8s %12s %12s %12s %10s %10s\n",
-                        "records", "files MB", "heap MB", "resident MB", "heap/files", "rss/files");
+            std::printf(
+                "\nMemory a loaded standard adds to a process of its own (heap untrimmed)\n"
+                "  %8s %12s %12s %12s %10s %10s\n",
+                "records", "files MB", "heap MB", "resident MB", "heap/files", "rss/files");
         memoryShown = true;
         std::printf("  %8zu %12.1f %12.1f %12.1f %10.2f %10.2f\n", key.records,
                     Counter(m, "files_MB"), Counter(m, "heap_MB"), Counter(m, "rss_MB"),
@@ -282,8 +286,8 @@ int main(int argc, char** argv) {
     for (const auto& [key, m] : g_results) {
         if (key.kind == "load-paired" && key.subject == "standard")
             Add("whole standard, " + std::to_string(key.records) + " records",
-                "library / libxml2 alone <= 1.5x", Counter(m, "ratio"), false, 1.5,
-                Versus(Counter(m, "library_s"), Counter(m, "libxml2_s")));
+                "library / libxml2 document parse and free <= 1.0x", Counter(m, "ratio"), false,
+                1.0, Versus(Counter(m, "library_s"), Counter(m, "libxml2_s")));
     }
     for (const auto& [key, m] : g_results) {
         if (key.kind != "memory") continue;
@@ -291,9 +295,8 @@ int main(int argc, char** argv) {
         std::snprintf(detail, sizeof detail, "%.1f MB heap, %.1f MB resident, %.1f MB of files",
                       Counter(m, "heap_MB"), Counter(m, "rss_MB"), Counter(m, "files_MB"));
         Add("memory, " + std::to_string(key.records) + " records",
-            "heap in use / size of the files <= 3x", Counter(m, "heap_ratio"), false, 3, detail);
-        Add("memory, " + std::to_string(key.records) + " records",
-            "resident set / size of the files <= 3x", Counter(m, "rss_ratio"), false, 3, detail);
+            "resident set added, heap untrimmed / size of the files <= 1.5x",
+            Counter(m, "rss_ratio"), false, 1.5, detail);
     }
 
     int met = 0, missed = 0, unmeasured = 0;

@@ -1,13 +1,26 @@
 #include "support/StandardGenerator.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace testing_support {
 
 namespace {
+
+using cadxmlcfg::Compare;
+using cadxmlcfg::Conversion;
+using cadxmlcfg::FieldDescription;
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::Form;
+using cadxmlcfg::LevelDescription;
+using cadxmlcfg::LinkDescription;
+using cadxmlcfg::LookupDescription;
 
 std::uint64_t Mix(std::uint64_t x) {
     // splitmix64: every input bit moves every output bit, the same on every platform.
@@ -15,6 +28,14 @@ std::uint64_t Mix(std::uint64_t x) {
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
     return x ^ (x >> 31);
+}
+
+// FNV-1a: a salt from a name, so that each field draws its own values whatever the fields
+// around it.
+std::uint64_t Hash(const std::string& s) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return h;
 }
 
 std::string Pad(std::size_t n, int width) {
@@ -33,11 +54,17 @@ std::string SwapCase(std::string s) {
     return s;
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 // What a record's key is: its own, an earlier record's, an earlier record's in other letter
 // case, or absent.
 enum class Twin { Own, Same, OtherCase, Missing };
 
-// Deterministic choices for one kind of key of one file: the salt keeps files independent.
+// Deterministic choices for one field of one file: the salt keeps fields independent.
 class Dice {
   public:
     Dice(std::uint32_t seed, std::uint64_t salt) : m_base(Mix(seed * 0x100000001b3ull + salt)) {}
@@ -65,76 +92,68 @@ class Dice {
     std::uint64_t m_base;
 };
 
-// The key of each record, with the repeats sprinkled in; a missing key is marked absent.
-struct Keys {
-    std::vector<std::string> text;
-    std::vector<bool> present;
-};
-
-template <class Base>
-Keys MakeKeys(std::size_t n, const Dice& dice, Base base) {
-    Keys keys;
-    keys.text.reserve(n);
-    keys.present.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Twin twin = dice.TwinOf(i);
-        switch (twin) {
-            case Twin::Same:
-                keys.text.push_back(keys.text[dice.Earlier(i)]);
-                break;
-            case Twin::OtherCase:
-                keys.text.push_back(SwapCase(keys.text[dice.Earlier(i)]));
-                break;
-            case Twin::Missing:
-                keys.text.emplace_back();
-                break;
-            case Twin::Own:
-                keys.text.push_back(base(i));
-                break;
-        }
-        keys.present.push_back(twin != Twin::Missing);
-    }
-    return keys;
-}
-
-const char* const kLayerPrefixes[] = {"JMD",  "DLSS", "JTSS", "GXYZ", "SXSS",
-                                      "DMTZ", "ZBTZ", "KZD",  "GCD",  "JJ"};
-const char* const kLayerNamesZh[] = {"居民地",   "独立地物", "交通设施", "管线设施", "水系设施",
-                                     "地貌土质", "植被土质", "控制点",   "高程点",   "境界"};
-const char* const kLayerNamesEn[] = {"Buildings", "Features", "Roads",   "Pipelines", "Water",
-                                     "Relief",    "Plants",   "Control", "Heights",   "Boundaries"};
-const char* const kGroups[] = {"Control", "Buildings",  "Infrastructure", "Hydrography",
-                               "Relief",  "Vegetation", "Boundaries",     "Annotation"};
-const char* const kEntNamesZh[] = {"一般房屋", "简单房屋", "建筑中房屋", "破坏房屋", "棚房",
-                                   "围墙",     "栅栏",     "道路中线",   "河流",     "等高线"};
-const char* const kEntNamesEn[] = {
-    "Ordinary house", "Simple house", "House in building", "Ruined house", "Shed",
-    "Enclosing wall", "Fence",        "Road centre",       "River",        "Contour line"};
-const char* const kEntTypes[] = {"LWPOLYLINE|HATCH|TEXT", "INSERT|POINT",    "LWPOLYLINE|LINE",
-                                 "INSERT|TEXT",           "LINE|ARC|CIRCLE", "POINT"};
-const char* const kLineTypes[] = {"Continuous", "DASHED", "DASHDOT", "HIDDEN"};
-const char* const kCommands[] = {"Draw", "Place", "Trace", "Insert"};
-const char* const kLogicTypes[] = {"Contain", "Intersect", "Disjoint", "Touch"};
-const char* const kGisPrefixes[] = {"RESPY", "ROADL", "HYDAL", "TERLK", "VEGPY", "BOUNL"};
-const char* const kDataTypes[] = {"String", "Integer", "Double", "Date"};
+const char* const kPrefixes[] = {"JMD", "DLSS", "JTSS",  "GXYZ",  "SXSS",  "DMTZ",  "ZBTZ", "KZD",
+                                 "GCD", "JJ",   "RESPY", "ROADL", "HYDAL", "TERLK", "VEGPY"};
+const char* const kNamesZh[] = {"居民地",   "独立地物", "交通设施", "管线设施", "水系设施",
+                                "地貌土质", "植被土质", "控制点",   "高程点",   "境界",
+                                "一般房屋", "简单房屋", "围墙",     "道路中线", "等高线"};
+const char* const kNamesEn[] = {"Buildings", "Features",     "Roads",  "Pipelines",
+                                "Water",     "Relief",       "Plants", "Control",
+                                "Heights",   "Boundaries",   "Shed",   "Enclosing wall",
+                                "Fence",     "Contour line", "River",  "Ordinary house"};
+const char* const kWords[] = {"Continuous", "DASHED",   "DASHDOT",   "HIDDEN",  "Contain",
+                              "Intersect",  "Disjoint", "Touch",     "String",  "Integer",
+                              "Double",     "Date",     "CHECK_GAP", "SetAttr", "CHECK_OVERLAP",
+                              "Draw",       "Place",    "Trace",     "Insert",  "tolerance=0.01"};
+const char* const kPieces[] = {"LWPOLYLINE", "HATCH", "TEXT", "INSERT",
+                               "POINT",      "LINE",  "ARC",  "CIRCLE"};
 
 template <std::size_t N>
-const char* Pick(const char* const (&names)[N], std::size_t i) {
+const char* Pick(const char* const (&names)[N], std::uint64_t i) {
     return names[i % N];
 }
 
-std::string LayerKey(std::size_t i) {
-    return std::string(Pick(kLayerPrefixes, i)) + "_" + Pad(i, 6);
+// Whether a field holds words (a name, a description, a title, an alias, a message) rather than
+// a code.
+bool Worded(const FieldDescription& f) {
+    const std::string key = Lower(f.key);
+    for (const char* w : {"name", "des", "title", "alias", "message"})
+        if (key.find(w) != std::string::npos) return true;
+    return false;
 }
-std::string EntKey(std::size_t i) { return "E" + Pad(3100000 + i, 7); }
-std::string GisLayerKey(std::size_t i) { return Pick(kGisPrefixes, i) + Pad(i, 6); }
 
-// A document of nested elements, pretty-printed with two blanks per level.
+// The form a key is written in, in a file whose switch is as given.
+Form FormOf(const FieldDescription& f, bool switchOn) {
+    if (f.form != Form::BySwitch) return f.form;
+    return switchOn ? Form::Attribute : Form::ChildElement;
+}
+
+// The element of a record: its level's noun in camel case ("attribute set": "AttributeSet").
+std::string ElementOf(const LevelDescription& level) {
+    std::string name;
+    bool start = true;
+    for (const char* p = level.noun; *p; ++p) {
+        if (*p == ' ') {
+            start = true;
+            continue;
+        }
+        name += start && *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+        start = false;
+    }
+    return name;
+}
+
+// A document of nested elements, pretty-printed with two blanks per level, written out to its
+// file as it grows.
 class Doc {
   public:
-    explicit Doc(std::size_t expected) { m_out.reserve(expected); }
+    explicit Doc(const std::string& path)
+        : m_path(path), m_file(path, std::ios::binary | std::ios::trunc) {
+        if (!m_file) throw std::runtime_error("cannot write " + m_path);
+        m_out.reserve(kChunk + 4096);
+    }
 
-    void Start(int depth, const char* name) {
+    void Start(int depth, const std::string& name) {
         Indent(depth);
         m_out += '<';
         m_out += name;
@@ -152,16 +171,17 @@ class Doc {
         m_out += ">\n";
         m_inTag = false;
     }
-    void Close(int depth, const char* name) {
+    void Close(int depth, const std::string& name) {
         if (m_inTag) {
             m_out += "/>\n";
             m_inTag = false;
-            return;
+        } else {
+            Indent(depth);
+            m_out += "</";
+            m_out += name;
+            m_out += ">\n";
         }
-        Indent(depth);
-        m_out += "</";
-        m_out += name;
-        m_out += ">\n";
+        if (m_out.size() >= kChunk) Flush();
     }
     void Text(int depth, const char* name, const std::string& text) {
         Indent(depth);
@@ -173,14 +193,24 @@ class Doc {
         m_out += name;
         m_out += ">\n";
     }
-    void Comment(int depth, const std::string& text) {
-        Indent(depth);
-        m_out += "<!-- " + text + " -->\n";
-    }
     void Raw(const std::string& text) { m_out += text; }
-    const std::string& str() const { return m_out; }
+
+    // Writes what is left and returns the size of the file.
+    std::uintmax_t Finish() {
+        Flush();
+        m_file.close();
+        if (!m_file) throw std::runtime_error("cannot write " + m_path);
+        return m_written;
+    }
 
   private:
+    static constexpr std::size_t kChunk = 1 << 20;
+
+    void Flush() {
+        m_file.write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
+        m_written += m_out.size();
+        m_out.clear();
+    }
     void Indent(int depth) { m_out.append(static_cast<std::size_t>(depth) * 2, ' '); }
     void Escape(const std::string& s) {
         for (const char c : s) {
@@ -200,418 +230,401 @@ class Doc {
         }
     }
 
+    std::string m_path;
+    std::ofstream m_file;
     std::string m_out;
+    std::uintmax_t m_written = 0;
     bool m_inTag = false;
 };
 
-std::uintmax_t Save(const std::string& dir, const std::string& name, const Doc& doc) {
-    const std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << doc.str();
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path);
-    return doc.str().size();
-}
-
-// Everything the writers of the eleven files share: the shape and the keys that files refer
-// to across each other.
-struct Standard {
-    const StandardShape& shape;
-    std::size_t n;
-    Keys layers;
-    Keys ents;
-    Keys entAttrSets;
-    Keys gisLayers;
-    Keys gisAttrSets;
-
-    explicit Standard(const StandardShape& s)
-        : shape(s),
-          n(s.records),
-          layers(MakeKeys(n, Dice(s.seed, 1), LayerKey)),
-          ents(MakeKeys(n, Dice(s.seed, 2), EntKey)),
-          entAttrSets(
-              MakeKeys(n, Dice(s.seed, 3), [](std::size_t i) { return "ATTR_" + Pad(i, 6); })),
-          gisLayers(MakeKeys(n, Dice(s.seed, 4), GisLayerKey)),
-          gisAttrSets(
-              MakeKeys(n, Dice(s.seed, 5), [](std::size_t i) { return "GA" + Pad(i, 6); })) {}
-
-    Doc Begin(const char* root, const char* rootAttrs = "") const {
-        Doc doc(n * 400 + 256);
-        doc.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-        doc.Raw(std::string("<") + root + rootAttrs + ">\n");
-        doc.Comment(1, "synthetic standard, " + std::to_string(n) + " records");
-        return doc;
-    }
-    static void End(Doc& doc, const char* root) { doc.Raw(std::string("</") + root + ">\n"); }
-
-    // How many nested entries record i has: now and then none at all.
-    std::size_t Nested(std::size_t i) const {
-        return Dice(shape.seed, 7).OneIn(i, 0, 40) ? 0 : shape.nested;
-    }
-
-    // A reference to a record of another file: usually its key as written, now and then in
-    // other letter case, now and then a key that no record has.
-    std::string Ref(const Keys& keys, const Dice& dice, std::size_t i, std::uint64_t what,
-                    const char* missing) const {
-        if (dice.OneIn(i, what + 100, 50)) return missing + Pad(i, 6);
-        std::string key = keys.text[dice.Below(i, what, n)];
-        if (dice.OneIn(i, what + 200, 20)) key = SwapCase(key);
-        return key;
-    }
+// The values one field took, kept for the fields that links name: one a record, or for a nested
+// field each record's list.
+struct Values {
+    std::vector<std::string> records;
+    std::vector<std::vector<std::string>> nested;
 };
 
-std::uintmax_t WriteLayers(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 11);
-    const Keys names = MakeKeys(s.n, Dice(s.shape.seed, 12), [](std::size_t i) {
-        return i % 2 == 0 ? Pick(kLayerNamesZh, i / 2) + Pad(i, 6)
-                          : std::string(Pick(kLayerNamesEn, i / 2)) + " " + Pad(i, 6);
-    });
-    // Two layers to a group, the group name now and then in other letter case.
-    const Keys groups = MakeKeys(s.n, Dice(s.shape.seed, 13), [](std::size_t i) {
-        return std::string(Pick(kGroups, i / 2)) + "-" + Pad(i / 2, 5);
-    });
-    const bool attrs = s.shape.layerAttributeForm;
-    Doc doc = s.Begin("CADLayerSet.Root", attrs ? " IsAttr=\"true\"" : "");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        const std::string color = std::to_string(1 + dice.Below(i, 1, 255));
-        const std::string width = std::to_string(dice.Below(i, 2, 8) * 5);
-        const std::pair<const char*, const std::string*> keys[] = {
-            {"LayerID", s.layers.present[i] ? &s.layers.text[i] : nullptr},
-            {"LayerName", names.present[i] ? &names.text[i] : nullptr},
-            {"GroupName", groups.present[i] ? &groups.text[i] : nullptr},
-        };
-        const std::string entType = Pick(kEntTypes, dice.Below(i, 3, 6));
-        const std::string lineType = Pick(kLineTypes, dice.Below(i, 4, 4));
-        doc.Start(1, "Layer");
-        if (attrs) {
-            for (const auto& [name, value] : keys)
-                if (value) doc.Attr(name, *value);
-            doc.Attr("EntType", entType);
-            doc.Attr("Color", color);
-            doc.Attr("LineType", lineType);
-            doc.Attr("LineWidth", width);
-            doc.Open();
-        } else {
-            doc.Open();
-            for (const auto& [name, value] : keys)
-                if (value) doc.Text(2, name, *value);
-            doc.Text(2, "EntType", entType);
-            doc.Text(2, "Color", color);
-            doc.Text(2, "LineType", lineType);
-            doc.Text(2, "LineWidth", width);
+std::string StoreName(const char* file, bool nested, const char* field) {
+    return std::string(file) + (nested ? "/nested/" : "/") + field;
+}
+
+// What the generator writes in one field of one level.
+struct FieldPlan {
+    const FieldDescription* field;
+    std::uint64_t salt;
+    bool worded;
+    Form form;           // as written, the switch applied
+    std::size_t writer;  // the field that writes its key: itself, or an earlier one of that key
+    bool key = false;    // a lookup keys on it, or it names its record
+    // A group lookup, or a lookup whose key records share by design, keys on it: two records in
+    // a row share each key.
+    bool group = false;
+    const LinkDescription* link = nullptr;
+    const Values* target = nullptr;  // the values of the linked field
+    Values* store = nullptr;         // where its own values go, when a link names it
+    // A nested key that a link names: the target's key at each nested position.
+    std::vector<std::string> linkedAt;
+
+    bool Written(std::size_t self) const { return writer == self; }
+};
+
+// Everything the writers share: the shape, and the values of the fields that links name.
+class Generator {
+  public:
+    explicit Generator(const StandardShape& shape) : m_shape(shape), m_n(shape.records) {
+        for (const FileDescription* f : cadxmlcfg::Descriptions())
+            for (const LinkDescription& l : f->links)
+                m_values[StoreName(l.target, l.targetNested, l.targetField)];
+    }
+
+    // Writes every file, each after the targets of its links (a circle of links is broken at
+    // the first file left); returns their total size.
+    std::uintmax_t WriteAll(const std::string& dir) {
+        std::vector<const FileDescription*> left(cadxmlcfg::Descriptions());
+        std::set<std::string> written;
+        std::uintmax_t bytes = 0;
+        while (!left.empty()) {
+            std::size_t next = 0;
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                bool ready = true;
+                for (const LinkDescription& l : left[i]->links)
+                    ready = ready &&
+                            (written.count(l.target) || std::strcmp(l.target, left[i]->name) == 0);
+                if (ready) {
+                    next = i;
+                    break;
+                }
+            }
+            bytes += Write(*left[next], dir);
+            written.insert(left[next]->name);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(next));
         }
-        doc.Text(2, "IsClose", dice.OneIn(i, 5, 3) ? "true" : "false");
-        doc.Close(1, "Layer");
+        return bytes;
     }
-    Standard::End(doc, "CADLayerSet.Root");
-    return Save(dir, "CADLayerSet.xml", doc);
-}
 
-std::uintmax_t WriteEnts(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 21);
-    const Keys des = MakeKeys(s.n, Dice(s.shape.seed, 22), [](std::size_t i) {
-        return i % 2 == 0 ? Pick(kEntNamesZh, i / 2) + Pad(i, 6)
-                          : std::string(Pick(kEntNamesEn, i / 2)) + " " + Pad(i, 6);
-    });
-    Doc doc = s.Begin("CADEntSet.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Ent");
-        doc.Open();
-        if (s.ents.present[i]) doc.Text(2, "Code", s.ents.text[i]);
-        if (des.present[i]) doc.Text(2, "Des", des.text[i]);
-        doc.Text(2, "EntType", Pick(kEntTypes, dice.Below(i, 1, 6)));
-        doc.Text(2, "LayerID", s.Ref(s.layers, dice, i, 2, "NOLAYER_"));
-        doc.Text(2, "ColorIndex", std::to_string(dice.Below(i, 3, 256)));
-        doc.Text(2, "IsClose", dice.OneIn(i, 4, 2) ? "true" : "false");
-        doc.Text(2, "LineType", Pick(kLineTypes, dice.Below(i, 5, 4)));
-        doc.Text(2, "LineWidth", std::to_string(dice.Below(i, 6, 8) * 5));
-        doc.Text(2, "GlobeWidth", std::to_string(dice.Below(i, 7, 3)));
-        doc.Text(2, "HasHatch", dice.OneIn(i, 8, 4) ? "true" : "false");
-        doc.Text(2, "Thickness", "0.0");
-        doc.Text(2, "AttributeFun", "SetAttr" + Pad(dice.Below(i, 9, 100), 3));
-        doc.Text(2, "AttributeID", s.Ref(s.entAttrSets, dice, i, 10, "NOATTR_"));
-        doc.Text(2, "Ent", Pick(kEntTypes, dice.Below(i, 11, 6)));
-        doc.Close(1, "Ent");
+  private:
+    std::vector<FieldPlan> Plan(const FileDescription& file, const LevelDescription& level,
+                                bool nested, bool switchOn) {
+        std::vector<FieldPlan> plans;
+        for (const FieldDescription& f : level.fields) {
+            FieldPlan p;
+            p.field = &f;
+            p.salt = Hash(StoreName(file.name, nested, f.name));
+            p.worded = Worded(f);
+            p.form = FormOf(f, switchOn);
+            p.writer = plans.size();
+            for (std::size_t e = plans.size(); e-- > 0;) {
+                const FieldPlan& earlier = plans[e];
+                if (earlier.form != p.form) continue;
+                if (p.form == Form::Attribute ? Lower(earlier.field->key) == Lower(f.key)
+                                              : std::strcmp(earlier.field->key, f.key) == 0)
+                    p.writer = earlier.writer;
+            }
+            for (const LookupDescription& l : file.lookups) {
+                if (l.nested != nested || std::strcmp(l.field, f.name) != 0) continue;
+                p.key = true;
+                p.group = p.group || l.kind == LookupDescription::Kind::Group || l.shared;
+            }
+            for (const cadxmlcfg::IdentifierDescription& id : file.identifiers)
+                p.key = p.key || (id.nested == nested && std::strcmp(id.field, f.name) == 0);
+            for (const LinkDescription& l : file.links) {
+                if (l.nested != nested || std::strcmp(l.field, f.name) != 0) continue;
+                p.link = &l;
+                // Empty when the target is written later (links in a circle) or is this file.
+                p.target = &m_values.at(StoreName(l.target, l.targetNested, l.targetField));
+                if (!nested || !p.key || !l.targetNested) continue;
+                for (std::size_t k = 0; k < m_shape.nested; ++k) {
+                    for (const auto& list : p.target->nested) {
+                        if (list.size() <= k) continue;
+                        p.linkedAt.push_back(list[k]);
+                        break;
+                    }
+                }
+            }
+            const auto s = m_values.find(StoreName(file.name, nested, f.name));
+            if (s != m_values.end()) p.store = &s->second;
+            plans.push_back(p);
+        }
+        return plans;
     }
-    Standard::End(doc, "CADEntSet.Root");
-    return Save(dir, "CADEntSet.xml", doc);
-}
 
-std::uintmax_t WriteEntAttrs(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 31);
-    const bool attrs = s.shape.entAttrAttributeLayout;
-    Doc doc = s.Begin("CADEntAttrSet.Root", attrs ? " IsAttr=\"true\"" : "");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "AttrSet");
-        if (s.entAttrSets.present[i]) doc.Attr("ID", s.entAttrSets.text[i]);
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            // Now and then the last attribute repeats the first one's ID in other letter case.
-            std::string id = "FLD_" + Pad(k, 2);
-            if (k + 1 == count && k > 0 && dice.OneIn(i, 1, 5)) id = "fld_00";
-            const std::string name = "NAME_" + Pad(k, 2);
-            const std::string type = Pick(kDataTypes, k + i);
-            const std::string length = std::to_string(10 + 10 * (k % 5));
-            const char* must = dice.OneIn(i * 16 + k, 2, 2) ? "true" : "false";
-            doc.Start(2, "Attr");
-            if (attrs) {
-                doc.Attr("FieldID", id);
-                doc.Attr("FieldName", name);
-                doc.Attr("DataType", type);
-                doc.Attr("AttrLen", length);
-                doc.Attr("DefaultValue", "");
-                doc.Attr("IsRequire", must);
-                doc.Attr("IsReadOnly", "false");
-                doc.Close(2, "Attr");
-            } else {
-                doc.Attr("ID", id);
-                doc.Open();
-                doc.Text(3, "AttrEName", name);
-                doc.Text(3, "AttrName", "名称" + Pad(k, 2));
-                doc.Text(3, "AttrType", type);
-                doc.Text(3, "AttrLen", length);
-                doc.Text(3, "DefaultValue", "");
-                doc.Text(3, "IsMust", must);
-                doc.Text(3, "IsOnly", "false");
-                doc.Text(3, "IsNull", must[0] == 't' ? "false" : "true");
-                doc.Close(2, "Attr");
+    // A text in the field's style: a code or words, its number n padded to width.
+    static std::string Styled(const FieldPlan& p, std::size_t n, int width) {
+        const std::uint64_t s = p.salt;
+        if (p.worded) {
+            if (n % 2 == 0) return Pick(kNamesZh, s + n / 2) + Pad(n, width);
+            return std::string(Pick(kNamesEn, s + n / 2)) + " " + Pad(n, width);
+        }
+        switch (s % 3) {
+            case 0:
+                return std::string(Pick(kPrefixes, s / 3 + n)) + "_" + Pad(n, width);
+            case 1:
+                return std::string(1, static_cast<char>('A' + s / 3 % 26)) +
+                       Pad(n + (width > 2 ? 3100000 : 0), width + 1);
+            default:
+                return Pick(kPrefixes, s / 3) + Pad(n, width);
+        }
+    }
+
+    // A value of the field's conversion that no lookup or link reads; x numbers the record (or
+    // the nested record) in the file.
+    static std::string Plain(const FieldPlan& p, const Dice& dice, std::size_t x) {
+        char number[64];
+        switch (p.field->conversion) {
+            case Conversion::Integer:
+                return dice.OneIn(x, 10, 4) ? "0" : std::to_string(1 + dice.Below(x, 11, 255));
+            case Conversion::Double:
+                std::snprintf(number, sizeof number, "%.3f",
+                              500000.0 + static_cast<double>(dice.Below(x, 12, 100000000)) / 1e3);
+                return number;
+            case Conversion::Flag: {
+                const char* const spellings[] = {"TRUE", "1", "0", "False"};
+                const std::size_t r = dice.Below(x, 13, 20);
+                return r < 4 ? spellings[r] : r % 2 ? "true" : "false";
+            }
+            case Conversion::BarList: {
+                std::string list;
+                for (std::size_t k = 0, count = 1 + dice.Below(x, 14, 3); k < count; ++k) {
+                    if (k) list += '|';
+                    // Now and then a piece in double quotes, whose bar does not split it.
+                    list += dice.OneIn(x, 15 + k, 40) ? "\"TEXT|MTEXT\""
+                                                      : Pick(kPieces, dice.Roll(x, 18 + k));
+                }
+                return list;
+            }
+            case Conversion::Text:
+                break;
+        }
+        if (dice.OneIn(x, 20, 10)) return "";
+        if (p.worded) {
+            std::string words = dice.OneIn(x, 21, 2) ? Pick(kNamesZh, dice.Roll(x, 22))
+                                                     : Pick(kNamesEn, dice.Roll(x, 22));
+            if (dice.OneIn(x, 23, 20)) words += " & <" + std::string(Pick(kNamesZh, x)) + ">";
+            return words + " " + Pad(x % 1000, 3);
+        }
+        std::string code = Pick(kWords, dice.Roll(x, 24));
+        if (dice.OneIn(x, 25, 2)) code += Pad(dice.Below(x, 26, 1000), 3);
+        return code;
+    }
+
+    // A value that names a record of the link's target: usually one of the target's as
+    // written, now and then in other letter case, now and then one that no record has. k is
+    // the position of a nested record, whose link names the nested record at the same position.
+    std::string Ref(const FieldPlan& p, const Dice& dice, std::size_t x, std::size_t k) const {
+        const std::string unknown = "UNKNOWN_" + Pad(x, 6);
+        if (dice.OneIn(x, 30, 50)) return unknown;
+        std::string value;
+        if (p.link->targetNested) {
+            const auto& lists = p.target->nested;
+            if (lists.empty()) return unknown;
+            const auto& list = lists[dice.Below(x, 31, lists.size())];
+            if (list.empty()) return unknown;
+            value = list[k % list.size()];
+        } else {
+            const auto& records = p.target->records;
+            if (records.empty()) return unknown;
+            value = records[dice.Below(x, 31, records.size())];
+        }
+        if (dice.OneIn(x, 32, 20)) value = SwapCase(value);
+        return value;
+    }
+
+    // The keys of a record-level key field, one a record (nullopt: absent), with the repeats
+    // sprinkled in; a group's key the same for two records in a row. A linked key takes the
+    // target's value at the same position.
+    std::vector<std::optional<std::string>> Keys(const FieldPlan& p) const {
+        const Dice dice(m_shape.seed, p.salt);
+        std::vector<std::optional<std::string>> keys;
+        keys.reserve(m_n);
+        for (std::size_t i = 0; i < m_n; ++i) {
+            if (p.group && i % 2) {
+                keys.push_back(keys.back());
+                continue;
+            }
+            const std::size_t j = p.group ? i / 2 : i;
+            switch (dice.TwinOf(i)) {
+                case Twin::Same:
+                    keys.push_back(keys[dice.Earlier(i)]);
+                    break;
+                case Twin::OtherCase: {
+                    const auto& earlier = keys[dice.Earlier(i)];
+                    keys.push_back(earlier ? std::optional(SwapCase(*earlier)) : std::nullopt);
+                    break;
+                }
+                case Twin::Missing:
+                    keys.emplace_back();
+                    break;
+                case Twin::Own:
+                    if (p.link && !p.link->targetNested && !p.target->records.empty())
+                        keys.push_back(p.target->records[j % p.target->records.size()]);
+                    else
+                        keys.push_back(Styled(p, j, 6));
+                    break;
             }
         }
-        doc.Close(1, "AttrSet");
+        return keys;
     }
-    Standard::End(doc, "CADEntAttrSet.Root");
-    return Save(dir, "CADEntAttrSet.xml", doc);
-}
 
-std::uintmax_t WriteLayerToEnts(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 41);
-    const Keys ids = MakeKeys(s.n, Dice(s.shape.seed, 42), LayerKey);
-    Doc doc = s.Begin("CADLayerToEntSet.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Layer");
-        if (ids.present[i]) doc.Attr("LayerID", ids.text[i]);
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            doc.Start(2, "Ent");
-            doc.Open();
-            doc.Text(3, "EntId", s.Ref(s.ents, dice, i * 16 + k, 1, "E_UNKNOWN_"));
-            doc.Text(3, "SelectKey", std::to_string(k % 3));
-            doc.Close(2, "Ent");
+    // The key of nested record k of record i: the same in every record (a linked one the
+    // target's at that position), now and then the record's first in other letter case, and
+    // rarely absent.
+    std::optional<std::string> NestedKey(const FieldPlan& p, const Dice& dice, std::size_t i,
+                                         std::size_t k, const std::string& first) const {
+        const std::size_t x = i * 16 + k;
+        if (dice.OneIn(x, 40, 100)) return std::nullopt;
+        if (k > 0 && dice.OneIn(x, 41, 6)) return SwapCase(first);
+        if (p.link && !p.link->targetNested) return Ref(p, dice, x, k);
+        if (k < p.linkedAt.size()) return p.linkedAt[k];
+        return Styled(p, k, 2);
+    }
+
+    // The text of every field of a record of level, in the field's order (nullopt: absent).
+    std::vector<std::optional<std::string>> Record(
+        const std::vector<FieldPlan>& plans, const std::vector<Dice>& dice,
+        const std::vector<std::vector<std::optional<std::string>>>& keys, std::size_t i,
+        std::optional<std::size_t> k, std::vector<std::optional<std::string>>* firsts) const {
+        std::vector<std::optional<std::string>> values(plans.size());
+        const std::size_t x = k ? i * 16 + *k : i;
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            const FieldPlan& p = plans[f];
+            if (!p.Written(f)) {
+                values[f] = values[p.writer];
+            } else if (p.key && k) {
+                const std::optional<std::string>& first = (*firsts)[f];
+                values[f] = NestedKey(p, dice[f], i, *k, first ? *first : std::string());
+                if (*k == 0) (*firsts)[f] = values[f];
+            } else if (p.key) {
+                values[f] = keys[f][i];
+            } else if (p.link) {
+                values[f] = Ref(p, dice[f], x, k ? *k : 0);
+            } else if (!dice[f].OneIn(x, 50, 200)) {
+                values[f] = Plain(p, dice[f], x);
+            }
         }
-        doc.Close(1, "Layer");
+        return values;
     }
-    Standard::End(doc, "CADLayerToEntSet.Root");
-    return Save(dir, "CADLayerToEntSet.xml", doc);
-}
 
-std::uintmax_t WriteSubjects(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 51);
-    const Keys ids =
-        MakeKeys(s.n, Dice(s.shape.seed, 52), [](std::size_t i) { return "SUBJ_" + Pad(i, 6); });
-    Doc doc = s.Begin("CADEntSubjectSet.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Subject");
-        if (ids.present[i]) doc.Attr("ID", ids.text[i]);
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            doc.Start(2, "Member");
-            doc.Attr("ID", s.Ref(s.ents, dice, i * 16 + k, 1, "E_UNKNOWN_"));
-            doc.Close(2, "Member");
+    // Writes the start tag, attributes and child elements of one record; the caller closes it.
+    static void Element(Doc& doc, int depth, const std::string& name,
+                        const std::vector<FieldPlan>& plans,
+                        const std::vector<std::optional<std::string>>& values, bool more) {
+        doc.Start(depth, name);
+        for (std::size_t f = 0; f < plans.size(); ++f)
+            if (values[f] && plans[f].Written(f) && plans[f].form == Form::Attribute)
+                doc.Attr(plans[f].field->key, *values[f]);
+        bool open = false;
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            if (!values[f] || !plans[f].Written(f) || plans[f].form != Form::ChildElement) continue;
+            if (!open) doc.Open();
+            open = true;
+            doc.Text(depth + 1, plans[f].field->key, *values[f]);
         }
-        doc.Close(1, "Subject");
+        if (!open && more) doc.Open();
     }
-    Standard::End(doc, "CADEntSubjectSet.Root");
-    return Save(dir, "CADEntSubjectSet.xml", doc);
-}
 
-std::uintmax_t WriteCmdMap(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 61);
-    const Keys commands = MakeKeys(s.n, Dice(s.shape.seed, 62), [](std::size_t i) {
-        return std::string(Pick(kCommands, i)) + Pick(kLayerNamesEn, i / 4) + Pad(i, 6);
-    });
-    const Keys entIds = MakeKeys(s.n, Dice(s.shape.seed, 63), EntKey);
-    Doc doc = s.Begin("CmdMapInfo.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "CmdMap");
-        doc.Open();
-        if (commands.present[i]) doc.Text(2, "Command", commands.text[i]);
-        if (entIds.present[i]) doc.Text(2, "EntId", entIds.text[i]);
-        doc.Text(2, "EntLayer", s.Ref(s.layers, dice, i, 1, "NOLAYER_"));
-        doc.Close(1, "CmdMap");
+    static void Keep(const std::vector<FieldPlan>& plans,
+                     const std::vector<std::optional<std::string>>& values) {
+        for (std::size_t f = 0; f < plans.size(); ++f)
+            if (plans[f].store) plans[f].store->records.push_back(values[f] ? *values[f] : "");
     }
-    Standard::End(doc, "CmdMapInfo.Root");
-    return Save(dir, "CADCmdEntIDMap.xml", doc);
-}
 
-std::uintmax_t WriteCheckItems(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 71);
-    const Keys titles = MakeKeys(s.n, Dice(s.shape.seed, 72), [](std::size_t i) {
-        return i % 2 == 0 ? "拓扑检查 " + Pad(i, 6) : "Topology check " + Pad(i, 6);
-    });
-    Doc doc = s.Begin("CADCheckItemSet.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "CheckType");
-        if (titles.present[i]) doc.Attr("Title", titles.text[i]);
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            doc.Start(2, "CheckItem");
-            doc.Open();
-            doc.Text(3, "Title", "检查项 " + Pad(k, 2));
-            doc.Text(3, "Command", k % 2 ? "CHECK_OVERLAP" : "CHECK_GAP");
-            doc.Text(3, "CommandParam",
-                     "tolerance=0.01;layer=" + s.Ref(s.layers, dice, i * 16 + k, 1, "NOLAYER_"));
-            doc.Close(2, "CheckItem");
+    std::uintmax_t Write(const FileDescription& file, const std::string& dir) {
+        const bool switchOn =
+            file.switchKind == FileDescription::Switch::Form     ? m_shape.layerAttributeForm
+            : file.switchKind == FileDescription::Switch::Layout ? m_shape.entAttrAttributeLayout
+                                                                 : false;
+        const LevelDescription& level = *file.record;
+        const LevelDescription* nested =
+            switchOn && file.switchKind == FileDescription::Switch::Layout
+                ? level.nestedWhenSwitched
+                : level.nested;
+        if (level.nesting == LevelDescription::Nesting::None) nested = nullptr;
+
+        const std::vector<FieldPlan> plans = Plan(file, level, false, switchOn);
+        const std::vector<FieldPlan> nestedPlans =
+            nested ? Plan(file, *nested, true, switchOn) : std::vector<FieldPlan>();
+        std::vector<Dice> dice, nestedDice;
+        std::vector<std::vector<std::optional<std::string>>> keys(plans.size());
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            dice.emplace_back(m_shape.seed, plans[f].salt);
+            if (plans[f].key) keys[f] = Keys(plans[f]);
         }
-        doc.Close(1, "CheckType");
-    }
-    Standard::End(doc, "CADCheckItemSet.Root");
-    return Save(dir, "CADCheckItemSet.xml", doc);
-}
+        for (const FieldPlan& p : nestedPlans) nestedDice.emplace_back(m_shape.seed, p.salt);
+        const Dice lists(m_shape.seed, Hash(std::string(file.name) + "/nested"));
+        const std::string recordName = ElementOf(level);
+        const std::string nestedName = nested ? ElementOf(*nested) : std::string();
+        const bool container = level.nesting == LevelDescription::Nesting::Container;
 
-std::uintmax_t WriteLogic(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 81);
-    const Keys ids =
-        MakeKeys(s.n, Dice(s.shape.seed, 82), [](std::size_t i) { return "R" + Pad(i, 6); });
-    Doc doc = s.Begin("CADLogicSet.Root");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Logic");
-        if (ids.present[i]) doc.Attr("ID", ids.text[i]);
-        doc.Open();
-        const std::string a = s.Ref(s.ents, dice, i, 1, "E_UNKNOWN_");
-        const std::string b = s.Ref(s.ents, dice, i, 2, "E_UNKNOWN_");
-        doc.Text(2, "LogicType", Pick(kLogicTypes, dice.Below(i, 3, 4)));
-        doc.Text(2, "Element1", a);
-        doc.Text(2, "Element2", b);
-        doc.Text(2, "Weightiness", std::to_string(1 + dice.Below(i, 4, 3)));
-        doc.Text(2, "Message", a + " 与 " + b + " 关系错误 & 需检查");
-        doc.Close(1, "Logic");
-    }
-    Standard::End(doc, "CADLogicSet.Root");
-    return Save(dir, "CADLogicSet.xml", doc);
-}
-
-std::uintmax_t WriteGisLayers(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 91);
-    Doc doc = s.Begin("GISTemplet");
-    char number[64];
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Layer");
-        doc.Open();
-        if (s.gisLayers.present[i]) doc.Text(2, "Code", s.gisLayers.text[i]);
-        doc.Text(2, "Des", Pick(kLayerNamesZh, i) + Pad(i, 6));
-        doc.Text(2, "LayerName", Pick(kLayerNamesEn, i) + std::string("_") + Pad(i, 6));
-        doc.Text(2, "LayerAlias", Pick(kLayerNamesZh, i + 3));
-        const double x = 500000.0 + static_cast<double>(dice.Below(i, 1, 100000));
-        const double y = 3000000.0 + static_cast<double>(dice.Below(i, 2, 100000));
-        const double bounds[] = {x, y, x + 1250.5, y + 980.25};
-        const char* const names[] = {"MinX", "MinY", "MaxX", "MaxY"};
-        for (int k = 0; k < 4; ++k) {
-            std::snprintf(number, sizeof number, "%.3f", bounds[k]);
-            doc.Text(2, names[k], number);
+        Doc doc(dir + "/" + file.fileName);
+        doc.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        doc.Raw(std::string("<") + file.root + (switchOn ? " IsAttr=\"true\"" : "") + ">\n");
+        doc.Raw("  <!-- synthetic standard, " + std::to_string(m_n) + " records -->\n");
+        for (std::size_t i = 0; i < m_n; ++i) {
+            const auto values = Record(plans, dice, keys, i, std::nullopt, nullptr);
+            Keep(plans, values);
+            Element(doc, 1, recordName, plans, values, nested != nullptr);
+            if (nested) {
+                const int depth = container ? 3 : 2;
+                if (container) {
+                    doc.Start(2, level.container);
+                    doc.Open();
+                }
+                const std::size_t count = lists.OneIn(i, 0, 40) ? 0 : m_shape.nested;
+                std::vector<std::optional<std::string>> firsts(nestedPlans.size());
+                std::vector<std::vector<std::optional<std::string>>> kept(nestedPlans.size());
+                for (std::size_t k = 0; k < count; ++k) {
+                    const auto item = Record(nestedPlans, nestedDice, {}, i, k, &firsts);
+                    for (std::size_t f = 0; f < nestedPlans.size(); ++f) kept[f].push_back(item[f]);
+                    Element(doc, depth, nestedName, nestedPlans, item, false);
+                    doc.Close(depth, nestedName);
+                }
+                for (std::size_t f = 0; f < nestedPlans.size(); ++f) {
+                    if (!nestedPlans[f].store) continue;
+                    std::vector<std::string> list;
+                    for (const auto& v : kept[f]) list.push_back(v ? *v : std::string());
+                    nestedPlans[f].store->nested.push_back(std::move(list));
+                }
+                if (container) doc.Close(2, level.container);
+            }
+            doc.Close(1, recordName);
         }
-        doc.Text(2, "HasAttribute", dice.OneIn(i, 3, 10) ? "0" : "1");
-        doc.Text(2, "AttrCode", s.Ref(s.gisAttrSets, dice, i, 4, "GA_NONE_"));
-        doc.Text(2, "LayerType", std::to_string(dice.Below(i, 5, 3)));
-        doc.Close(1, "Layer");
+        doc.Raw(std::string("</") + file.root + ">\n");
+        return doc.Finish();
     }
-    Standard::End(doc, "GISTemplet");
-    return Save(dir, "GISLayerDef.xml", doc);
-}
 
-std::uintmax_t WriteGisAttrs(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 101);
-    Doc doc = s.Begin("GISAttributeTemplet");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "AttrSet");
-        if (s.gisAttrSets.present[i]) doc.Attr("ID", s.gisAttrSets.text[i]);
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            // Now and then a later field repeats an earlier name in other letter case.
-            std::string name = "Name" + Pad(k, 2);
-            if (k > 0 && dice.OneIn(i * 16 + k, 1, 6)) name = "NAME00";
-            doc.Start(2, "Attr");
-            doc.Open();
-            doc.Text(3, "AttrCode", "FCODE_" + Pad(k, 2));
-            doc.Text(3, "AttrName", name);
-            doc.Text(3, "AttrAlias", "字段" + Pad(k, 2));
-            doc.Text(3, "DataType", Pick(kDataTypes, k));
-            doc.Text(3, "IsNull", k % 2 ? "true" : "false");
-            doc.Text(3, "DefaultValue", "");
-            doc.Text(3, "Domain", k % 3 ? "" : "D_" + Pad(k, 2));
-            doc.Text(3, "Length", std::to_string(8 + 8 * (k % 4)));
-            doc.Close(2, "Attr");
-        }
-        doc.Close(1, "AttrSet");
-    }
-    Standard::End(doc, "GISAttributeTemplet");
-    return Save(dir, "GISAttDef.xml", doc);
-}
+    const StandardShape& m_shape;
+    std::size_t m_n;
+    std::map<std::string, Values> m_values;
+};
 
-std::uintmax_t WriteCadToGis(const Standard& s, const std::string& dir) {
-    const Dice dice(s.shape.seed, 111);
-    const Keys entityCodes = MakeKeys(s.n, Dice(s.shape.seed, 112), EntKey);
-    // Two mapping records to a GIS layer, one after the other.
-    const Keys layerCodes =
-        MakeKeys(s.n, Dice(s.shape.seed, 113), [](std::size_t i) { return GisLayerKey(i / 2); });
-    Doc doc = s.Begin("CADToGISLayerTemplet");
-    for (std::size_t i = 0; i < s.n; ++i) {
-        doc.Start(1, "Map");
-        doc.Open();
-        if (entityCodes.present[i]) doc.Text(2, "CADEntityCode", entityCodes.text[i]);
-        if (layerCodes.present[i]) doc.Text(2, "GISLayerCode", layerCodes.text[i]);
-        doc.Text(2, "GISLayerName", Pick(kLayerNamesEn, i / 2) + std::string("_") + Pad(i / 2, 6));
-        doc.Text(2, "HasAttribute", s.Nested(i) ? "1" : "0");
-        doc.Start(2, "Attributes");
-        doc.Open();
-        for (std::size_t k = 0, count = s.Nested(i); k < count; ++k) {
-            // Now and then a later pair repeats an earlier GIS field in other letter case.
-            std::string field = "FCODE_" + Pad(k, 2);
-            if (k > 0 && dice.OneIn(i * 16 + k, 1, 6)) field = "fcode_00";
-            doc.Start(3, "Pair");
-            doc.Open();
-            doc.Text(4, "CADAttCode", "NAME_" + Pad(k, 2));
-            doc.Text(4, "CADAttName", "名称" + Pad(k, 2));
-            doc.Text(4, "IsNatrueAttr", (i + k) % 3 ? "1" : "0");
-            doc.Text(4, "GISAttCode", field);
-            doc.Text(4, "GISAttName", "Name" + Pad(k, 2));
-            doc.Close(3, "Pair");
-        }
-        doc.Close(2, "Attributes");
-        doc.Close(1, "Map");
-    }
-    Standard::End(doc, "CADToGISLayerTemplet");
-    return Save(dir, "CADtoGISDef.xml", doc);
+template <class Def>
+int LoadFrom(Def& def, const std::string& dir) {
+    return def.Load((dir + "/" + DescriptionOf<Def>().fileName).c_str());
 }
 
 }  // namespace
 
 const std::vector<std::string>& StandardFileNames() {
-    static const std::vector<std::string> names = {
-        "CADLayerSet.xml", "CADCheckItemSet.xml",  "CADLogicSet.xml",     "CADEntAttrSet.xml",
-        "CADEntSet.xml",   "CADLayerToEntSet.xml", "CADCmdEntIDMap.xml",  "CADtoGISDef.xml",
-        "GISAttDef.xml",   "GISLayerDef.xml",      "CADEntSubjectSet.xml"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const FileDescription* f : cadxmlcfg::Descriptions()) all.emplace_back(f->fileName);
+        return all;
+    }();
     return names;
 }
 
 std::uintmax_t WriteStandard(const std::string& dir, const StandardShape& shape) {
     std::filesystem::create_directories(dir);
-    const Standard s(shape);
-    return WriteLayers(s, dir) + WriteEnts(s, dir) + WriteEntAttrs(s, dir) +
-           WriteLayerToEnts(s, dir) + WriteSubjects(s, dir) + WriteCmdMap(s, dir) +
-           WriteCheckItems(s, dir) + WriteLogic(s, dir) + WriteGisLayers(s, dir) +
-           WriteGisAttrs(s, dir) + WriteCadToGis(s, dir);
+    return Generator(shape).WriteAll(dir);
 }
 
 bool LoadedStandard::Load(const std::string& dir) {
-    const std::string d = dir + "/";
     // Every file is tried, so that one that fails does not hide another.
     const int loaded[] = {
-        layers.Load(d + "CADLayerSet.xml"),       checks.Load(d + "CADCheckItemSet.xml"),
-        logic.Load(d + "CADLogicSet.xml"),        entAttrs.Load(d + "CADEntAttrSet.xml"),
-        ents.Load(d + "CADEntSet.xml"),           layerToEnts.Load(d + "CADLayerToEntSet.xml"),
-        commands.Load(d + "CADCmdEntIDMap.xml"),  cadToGis.Load(d + "CADtoGISDef.xml"),
-        gisAttrs.Load(d + "GISAttDef.xml"),       gisLayers.Load(d + "GISLayerDef.xml"),
-        subjects.Load(d + "CADEntSubjectSet.xml")};
+        LoadFrom(layers, dir),    LoadFrom(checks, dir),   LoadFrom(logic, dir),
+        LoadFrom(entAttrs, dir),  LoadFrom(ents, dir),     LoadFrom(layerToEnts, dir),
+        LoadFrom(commands, dir),  LoadFrom(cadToGis, dir), LoadFrom(gisAttrs, dir),
+        LoadFrom(gisLayers, dir), LoadFrom(subjects, dir)};
     for (const int ok : loaded)
         if (!ok) return false;
     return true;

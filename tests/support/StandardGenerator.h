@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cxxabi.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <cadxmlcfg/cadxmlcfg.h>
@@ -18,27 +23,53 @@ struct StandardShape {
     std::size_t nested = 4;
     /// Varies which records repeat an earlier key and which earlier key they repeat.
     std::uint32_t seed = 1;
-    /// "CADLayerSet.xml" with IsAttr="true" (keys as attributes) or in the child-element form.
+    /// The files whose switch chooses the form of their keys ("CADLayerSet.xml") with
+    /// IsAttr="true" (those keys as attributes), else without it (as child elements).
     bool layerAttributeForm = true;
-    /// "CADEntAttrSet.xml" in the attribute layout (IsAttr="true") or the element layout.
+    /// The files whose switch chooses the layout of their nested records ("CADEntAttrSet.xml")
+    /// with IsAttr="true" (the attribute layout), else without it (the element layout).
     bool entAttrAttributeLayout = false;
 };
 
-/// The eleven definition files of a standard, in the order the facade declares their objects.
+/// The file names of the eleven definitions, in the order of cadxmlcfg::Descriptions().
 const std::vector<std::string>& StandardFileNames();
 
 /// Writes the eleven files of a synthetic but well-formed standard into dir (created when
 /// missing) and returns their total size in bytes.
 ///
-/// Keys look like those of a real standard ("JMD_000123" layers, "E3100123" entity codes,
-/// Chinese and English names), and the files link as a real standard does: entities name
-/// layers (now and then in other letter case, now and then one that does not exist), layers
-/// list entity codes, mapping records name GIS layers and GIS layers name attribute sets.
-/// About one record in thirty repeats an earlier record's key exactly, about one in thirty
-/// repeats it in other letter case, a few records have no key at all and about one in forty
-/// has an empty nested list; nested lists hold such repeats too. The same shape always gives the
-/// same files.
+/// Each file is written from its description: its document element, the "IsAttr" switch as the
+/// shape chooses, one element a record (named after its level's noun, "AttributeSet") with
+/// every field of its level in the field's form (an attribute, a child element, or as the switch
+/// says; a key that two fields share written once), and the nested records in their container
+/// or as the record's children. Values follow the field's conversion: codes and names in words
+/// (Chinese and English, now and then with characters to escape) for texts, small numbers,
+/// coordinates, flags in several spellings, bar lists; now and then a field is left out.
+///
+/// The fields that lookups key on, and those that name their record, hold keys like those of a
+/// real standard ("JMD_000123", "E3100123", names in words): about one record in thirty repeats
+/// an earlier record's key exactly, about one in thirty repeats it in other letter case and a
+/// few records have no key at all; the key of a group, or of a lookup whose records share it by
+/// design, is shared by two records in a row. Nested keys are the same in every record, now and
+/// then the record's first in other letter case. A field that a link names takes values of the
+/// target's field: usually one as written (for a key, that of the target's record at the same
+/// position), now and then in other letter case, now and then one that no record has. About one
+/// record in forty has an empty nested list. The same shape always gives the same files.
 std::uintmax_t WriteStandard(const std::string& dir, const StandardShape& shape);
+
+/// The description of a definition class (the one whose className is the class's name).
+template <class Def>
+const cadxmlcfg::FileDescription& DescriptionOf() {
+    static const cadxmlcfg::FileDescription& file = []() -> const cadxmlcfg::FileDescription& {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(Def).name(), nullptr, nullptr, &status);
+        const std::string name = demangled ? demangled : typeid(Def).name();
+        std::free(demangled);
+        for (const cadxmlcfg::FileDescription* f : cadxmlcfg::Descriptions())
+            if (name == f->className) return *f;
+        throw std::logic_error("no description names the class " + name);
+    }();
+    return file;
+}
 
 /// One object of each definition class, loaded from the files of one directory: the same
 /// objects the facade holds, but as many sets of them as a test or benchmark needs.
@@ -55,7 +86,8 @@ struct LoadedStandard {
     CGisLayerDef gisLayers;
     CCadSubjectDef subjects;
 
-    /// Loads all eleven; true when every one of them loaded.
+    /// Loads all eleven, each from the file its description names; true when every one of them
+    /// loaded.
     bool Load(const std::string& dir);
 };
 

@@ -1,8 +1,11 @@
-// The indexes and precomputed listings change no answer: every find-one getter and every listing
-// of every definition class, asked through the library and through a plain scan of the same
-// records, gives the same return value and leaves every out-parameter the same, for keys that
-// hit, keys that miss and keys in other letter case, on standards full of repeated keys. So do
-// the facade's queries, checked in a child process.
+// The indexes and precomputed listings change no answer. Every lookup of every description (each
+// find-one lookup of a file's records, each listing, each group), asked through a Standard and
+// through the plain scan that the description gives, answers with the same record or the same
+// list. Every getter of the definition classes answers as the scan of its lookup on loaded,
+// copied, assigned and unloaded objects, with the same return value and out-parameters. Keys
+// hit, miss and come in other letter case, on standards full of repeated keys. The facade's
+// queries, which join two files, answer as the same queries written from the scans, checked in
+// a child process.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -25,8 +30,11 @@
 
 namespace {
 
+using cadxmlcfg::FieldDescription;
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::LookupDescription;
 using literal::List;
-using literal::Match;
+using testing_support::DescriptionOf;
 using testing_support::LoadedStandard;
 using testing_support::StandardShape;
 using testing_support::TempDir;
@@ -64,11 +72,11 @@ std::string SwapCase(std::string s) {
 
 // What to ask for a key field: every value as written and in other letter case, each with a
 // trailing blank (never a hit), the empty key and one that no record has.
-template <class Records, class Field>
-std::vector<std::string> KeysOf(const Records& records, Field field) {
+template <class Records>
+std::vector<std::string> KeysOf(const Records& records, const FieldDescription& field) {
     std::vector<std::string> keys = {"", "<no such key>"};
-    for (const auto& r : records) {
-        const std::string& k = (r.*field).str();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string& k = field.text(records.at(i))->str();
         keys.push_back(k);
         keys.push_back(SwapCase(k));
         keys.push_back(k + " ");
@@ -76,26 +84,139 @@ std::vector<std::string> KeysOf(const Records& records, Field field) {
     return keys;
 }
 
+// A caller's list with content of its own: a list getter that empties it must drop it, and
+// GetAllCmdName, which keeps it, must not list again what it holds, here every third value of
+// the field in other letter case.
+template <class Records>
+List Previous(const Records& records, const FieldDescription& field) {
+    List list = {CComString("<previous>")};
+    for (std::size_t i = 0; i < records.size(); i += 3)
+        list.push_back(CComString(SwapCase(field.text(records.at(i))->str())));
+    return list;
+}
+
+// The records of one definition of a standard, as its RecordAt gives them, and the position of
+// a record among them.
+class StandardRecords {
+  public:
+    StandardRecords(cadxmlcfg::Standard& standard, const FileDescription& file) {
+        for (std::size_t i = 0, n = standard.RecordCount(file); i < n; ++i) {
+            m_records.push_back(standard.RecordAt(file, i));
+            m_position[m_records.back()] = i;
+        }
+    }
+    std::size_t size() const { return m_records.size(); }
+    const void* at(std::size_t i) const { return m_records[i]; }
+
+    std::string Position(const void* record) const {
+        if (!record) return "none";
+        const auto it = m_position.find(record);
+        return it == m_position.end() ? "a record not among the file's"
+                                      : "record " + std::to_string(it->second);
+    }
+    std::string Position(std::size_t at) const {
+        return at == literal::npos ? "none" : "record " + std::to_string(at);
+    }
+
+  private:
+    std::vector<const void*> m_records;
+    std::map<const void*, std::size_t> m_position;
+};
+
+struct Case {
+    const char* name;
+    StandardShape shape;
+};
+
+const Case kStandards[] = {
+    {"layer attributes, attribute-set elements", {300, 4, 7, true, false}},
+    {"layer elements, attribute-set attributes", {250, 3, 11, false, true}},
+};
+
+// Every lookup of every description of the standard in dir, through the Standard and through
+// the scan of the Standard's own records; reports at most a few differences a lookup. A
+// nested lookup answers only inside the facade queries, checked below with them.
+void ExpectEveryLookupAnswersAsTheScan(const std::string& dir) {
+    cadxmlcfg::Standard standard{CComString(dir.c_str())};
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        const StandardRecords records(standard, *file);
+        const bool loaded = standard.State(*file).loaded;
+        for (const LookupDescription& lookup : file->lookups) {
+            if (lookup.nested) continue;
+            const literal::Lookup l = literal::Resolve(*file, lookup);
+            int differences = 0;
+            const auto check = [&](const std::string& key, const std::string& got,
+                                   const std::string& want) {
+                if (got == want) return;
+                if (++differences <= 3)
+                    ADD_FAILURE() << file->name << ", " << lookup.getter << "(\"" << key << "\")"
+                                  << Difference(got, want);
+            };
+            const bool keyed = lookup.kind != LookupDescription::Kind::Listing;
+            const std::vector<std::string> keys =
+                keyed ? KeysOf(records, *l.field) : std::vector<std::string>{""};
+            for (const std::string& k : keys) {
+                const CComString key(k);
+                if (lookup.kind == LookupDescription::Kind::FindOne) {
+                    check(k, records.Position(standard.Find(*file, lookup, key)),
+                          records.Position(literal::FindAt(records, l, key)));
+                    continue;
+                }
+                const FieldDescription& listed = keyed ? *l.value : *l.field;
+                List got = Previous(records, listed), want = got;
+                const int rc = standard.List(*file, lookup, key, got);
+                const int wantRc = keyed ? literal::Filter(records, loaded, l, key, want)
+                                         : literal::ListAll(records, loaded, l, want);
+                check(k, Answer(rc, got), Answer(wantRc, want));
+            }
+            EXPECT_EQ(differences, 0) << file->name << ", " << lookup.getter;
+        }
+    }
+}
+
+TEST(IndexEquivalence, EveryLookupOfEveryDescriptionAnswersAsThePlainScan) {
+    for (const Case& c : kStandards) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing_support::WriteStandard(dir.path(), c.shape);
+        ExpectEveryLookupAnswersAsTheScan(dir.path());
+    }
+    SCOPED_TRACE("no files");
+    const TempDir empty;
+    ExpectEveryLookupAnswersAsTheScan(empty.path());
+}
+
+// The getters of the definition classes.
+
+// The lookup of a getter in its class's description.
+template <class Def>
+literal::Lookup LookupOf(const char* getter) {
+    return literal::Resolve(DescriptionOf<Def>(), getter);
+}
+
+template <class Def>
+std::vector<std::string> KeysFor(const Def& def, const char* getter) {
+    return KeysOf(literal::Items{def.Items()}, *LookupOf<Def>(getter).field);
+}
+
+template <class Def>
+List PreviousFor(const Def& def, const char* getter, bool listsValues = false) {
+    const literal::Lookup l = LookupOf<Def>(getter);
+    return Previous(literal::Items{def.Items()}, listsValues ? *l.value : *l.field);
+}
+
 // An out-record that no answer can equal by chance, with nested lists that a hit must replace.
-template <class Def, class Record>
-Record Untouched(const Def& def, CComString Record::*field) {
+template <class Def>
+auto Untouched(const Def& def, const char* getter) {
     const auto& records = def.Items();
-    Record r = records.empty() ? Record() : records[records.size() / 2];
-    r.*field = "<untouched>";
+    auto r = records.empty() ? typename std::decay_t<decltype(records)>::value_type()
+                             : records[records.size() / 2];
+    LookupOf<Def>(getter).field->assign(&r, CComString("<untouched>"));
     return r;
 }
 
-// A caller's list with content of its own: a list getter that empties it must drop it, and
-// GetAllCmdName, which keeps it, must not list again what it holds, here every third
-// identifier in other letter case.
-template <class Def, class Record>
-List Previous(const Def& def, CComString Record::*field) {
-    const auto& records = def.Items();
-    List list = {CComString("<previous>")};
-    for (std::size_t i = 0; i < records.size(); i += 3)
-        list.push_back(CComString(SwapCase((records[i].*field).str())));
-    return list;
-}
+// The getter's name in a row's name, "Class::getter".
+const char* GetterIn(const char* name) { return std::strstr(name, "::") + 2; }
 
 // One getter: the keys to ask, its answer through the library on a standard, and the answer of
 // the plain scan on the standard the keys were taken from.
@@ -106,122 +227,101 @@ struct Row {
     std::function<std::string(const LoadedStandard&, const CComString&)> literal;
 };
 
+// A find-one getter and the scan of its lookup: by default the lookup of its own name.
 template <class Def, class Record>
 Row FindRow(const char* name, Def LoadedStandard::*def,
-            int (Def::*getter)(const CComString&, Record&) const, CComString Record::*field,
-            Match match) {
-    return Row{name, [=](const LoadedStandard& s) { return KeysOf((s.*def).Items(), field); },
+            int (Def::*getter)(const CComString&, Record&) const, const char* lookup = nullptr) {
+    if (!lookup) lookup = GetterIn(name);
+    return Row{name, [=](const LoadedStandard& s) { return KeysFor(s.*def, lookup); },
                [=](const LoadedStandard& s, const CComString& key) {
-                   Record out = Untouched(s.*def, field);
+                   Record out = Untouched(s.*def, lookup);
                    const int rc = ((s.*def).*getter)(key, out);
                    return Answer(rc, out);
                },
                [=](const LoadedStandard& s, const CComString& key) {
-                   Record out = Untouched(s.*def, field);
-                   const int rc = literal::FindFirst(s.*def, field, match, key, out);
+                   Record out = Untouched(s.*def, lookup);
+                   const int rc = literal::Find(s.*def, lookup, key, out);
                    return Answer(rc, out);
                }};
 }
 
-template <class Def, class Record>
+template <class Def>
 Row ListRow(const char* name, Def LoadedStandard::*def, int (Def::*getter)(List&) const,
-            CComString Record::*field, bool emptiesFirst) {
+            bool emptiesFirst) {
+    const char* lookup = GetterIn(name);
     return Row{name, [](const LoadedStandard&) { return std::vector<std::string>{""}; },
                [=](const LoadedStandard& s, const CComString&) {
-                   List out = Previous(s.*def, field);
+                   List out = PreviousFor(s.*def, lookup);
                    const int rc = ((s.*def).*getter)(out);
                    return Answer(rc, out);
                },
                [=](const LoadedStandard& s, const CComString&) {
-                   List out = Previous(s.*def, field);
-                   const int rc = emptiesFirst ? literal::ListAll(s.*def, field, out)
-                                               : literal::AppendAll(s.*def, field, out);
+                   List out = PreviousFor(s.*def, lookup);
+                   const int rc = emptiesFirst ? literal::ListAll(s.*def, lookup, out)
+                                               : literal::AppendAll(s.*def, lookup, out);
                    return Answer(rc, out);
                }};
 }
 
 std::vector<Row> Rows() {
     using S = LoadedStandard;
-    using Layer = CLayerDef::LayerItem;
-    using Ent = CEntDef::EntItem;
-    using Mapping = CCADtoGISDef::CADToGISLayerItem;
     return {
-        FindRow("CLayerDef::getLayerItem", &S::layers, &CLayerDef::getLayerItem, &Layer::LayerID,
-                Match::NoCase),
-        FindRow("CLayerDef::getLayerItemByName", &S::layers, &CLayerDef::getLayerItemByName,
-                &Layer::LayerName, Match::NoCase),
-        Row{"CLayerDef::getLayerName",
-            [](const S& s) { return KeysOf(literal::Records(s.layers), &Layer::LayerID); },
+        FindRow("CLayerDef::getLayerItem", &S::layers, &CLayerDef::getLayerItem),
+        FindRow("CLayerDef::getLayerItemByName", &S::layers, &CLayerDef::getLayerItemByName),
+        Row{"CLayerDef::getLayerName", [](const S& s) { return KeysFor(s.layers, "getLayerName"); },
             [](const S& s, const CComString& key) { return Answer(1, s.layers.getLayerName(key)); },
             [](const S& s, const CComString& key) {
-                return Answer(1, literal::LastValue(s.layers, &Layer::LayerID, Match::NoCase, key,
-                                                    &Layer::LayerName));
+                const auto* layer = literal::FindRecord(s.layers, "getLayerName", key);
+                return Answer(1, layer ? layer->LayerName : CComString());
             }},
-        ListRow("CLayerDef::getAllLayerID", &S::layers, &CLayerDef::getAllLayerID, &Layer::LayerID,
-                true),
-        ListRow("CLayerDef::getAllLayerGroup", &S::layers, &CLayerDef::getAllLayerGroup,
-                &Layer::GroupName, true),
+        ListRow("CLayerDef::getAllLayerID", &S::layers, &CLayerDef::getAllLayerID, true),
+        ListRow("CLayerDef::getAllLayerGroup", &S::layers, &CLayerDef::getAllLayerGroup, true),
         Row{"CLayerDef::getLayerByGroup",
-            [](const S& s) { return KeysOf(literal::Records(s.layers), &Layer::GroupName); },
+            [](const S& s) { return KeysFor(s.layers, "getLayerByGroup"); },
             [](const S& s, const CComString& key) {
-                List out = Previous(s.layers, &Layer::LayerID);
+                List out = PreviousFor(s.layers, "getLayerByGroup", true);
                 const int rc = s.layers.getLayerByGroup(key, out);
                 return Answer(rc, out);
             },
             [](const S& s, const CComString& key) {
-                List out = Previous(s.layers, &Layer::LayerID);
-                const int rc = literal::Filter(s.layers, &Layer::GroupName, Match::NoCase, key,
-                                               &Layer::LayerID, out);
+                List out = PreviousFor(s.layers, "getLayerByGroup", true);
+                const int rc = literal::Filter(s.layers, "getLayerByGroup", key, out);
                 return Answer(rc, out);
             }},
 
-        FindRow("CEntDef::getEntItemByCode", &S::ents, &CEntDef::getEntItemByCode, &Ent::Code,
-                Match::Exact),
-        FindRow("CEntDef::getEntItem", &S::ents, &CEntDef::getEntItem, &Ent::Code, Match::Exact),
-        FindRow("CEntDef::getEntItemByName", &S::ents, &CEntDef::getEntItemByName, &Ent::Des,
-                Match::Exact),
-        ListRow("CEntDef::getAllEntCode", &S::ents, &CEntDef::getAllEntCode, &Ent::Code, true),
+        FindRow("CEntDef::getEntItemByCode", &S::ents, &CEntDef::getEntItemByCode),
+        FindRow("CEntDef::getEntItem", &S::ents, &CEntDef::getEntItem, "getEntItemByCode"),
+        FindRow("CEntDef::getEntItemByName", &S::ents, &CEntDef::getEntItemByName),
+        ListRow("CEntDef::getAllEntCode", &S::ents, &CEntDef::getAllEntCode, true),
 
-        FindRow("CEntAttrDef::getAttrEnt", &S::entAttrs, &CEntAttrDef::getAttrEnt,
-                &CEntAttrDef::AttrEnt::ID, Match::Exact),
-        ListRow("CEntAttrDef::getAllAttrEntID", &S::entAttrs, &CEntAttrDef::getAllAttrEntID,
-                &CEntAttrDef::AttrEnt::ID, true),
+        FindRow("CEntAttrDef::getAttrEnt", &S::entAttrs, &CEntAttrDef::getAttrEnt),
+        ListRow("CEntAttrDef::getAllAttrEntID", &S::entAttrs, &CEntAttrDef::getAllAttrEntID, true),
 
-        FindRow("CLayerToEntDef::getLayerItem", &S::layerToEnts, &CLayerToEntDef::getLayerItem,
-                &CLayerToEntDef::LayerEntItem::LayerID, Match::Exact),
+        FindRow("CLayerToEntDef::getLayerItem", &S::layerToEnts, &CLayerToEntDef::getLayerItem),
         ListRow("CLayerToEntDef::getAllLayerID", &S::layerToEnts, &CLayerToEntDef::getAllLayerID,
-                &CLayerToEntDef::LayerEntItem::LayerID, true),
+                true),
 
-        FindRow("CCadSubjectDef::getSubject", &S::subjects, &CCadSubjectDef::getSubject,
-                &CCadSubjectDef::CadSubject::ID, Match::Exact),
+        FindRow("CCadSubjectDef::getSubject", &S::subjects, &CCadSubjectDef::getSubject),
         ListRow("CCadSubjectDef::getAllCadSubject", &S::subjects, &CCadSubjectDef::getAllCadSubject,
-                &CCadSubjectDef::CadSubject::ID, true),
+                true),
 
         FindRow("CCmdEntIdMapDef::getCmdItemByEntId", &S::commands,
-                &CCmdEntIdMapDef::getCmdItemByEntId, &CCmdEntIdMapDef::CmdMapItem::EntId,
-                Match::Exact),
+                &CCmdEntIdMapDef::getCmdItemByEntId),
         FindRow("CCmdEntIdMapDef::GetItemByCmdName", &S::commands,
-                &CCmdEntIdMapDef::GetItemByCmdName, &CCmdEntIdMapDef::CmdMapItem::Command,
-                Match::NoCase),
+                &CCmdEntIdMapDef::GetItemByCmdName),
         ListRow("CCmdEntIdMapDef::GetAllCmdName", &S::commands, &CCmdEntIdMapDef::GetAllCmdName,
-                &CCmdEntIdMapDef::CmdMapItem::Command, false),
+                false),
 
-        FindRow("CCheckItemDef::getCheckType", &S::checks, &CCheckItemDef::getCheckType,
-                &CCheckItemDef::CheckType::Title, Match::Exact),
+        FindRow("CCheckItemDef::getCheckType", &S::checks, &CCheckItemDef::getCheckType),
         ListRow("CCheckItemDef::getAllCheckType", &S::checks, &CCheckItemDef::getAllCheckType,
-                &CCheckItemDef::CheckType::Title, true),
+                true),
 
-        FindRow("CEntLogicDef::getLogicItem", &S::logic, &CEntLogicDef::getLogicItem,
-                &CEntLogicDef::LogicItem::ID, Match::Exact),
-        ListRow("CEntLogicDef::getAllLogicID", &S::logic, &CEntLogicDef::getAllLogicID,
-                &CEntLogicDef::LogicItem::ID, true),
+        FindRow("CEntLogicDef::getLogicItem", &S::logic, &CEntLogicDef::getLogicItem),
+        ListRow("CEntLogicDef::getAllLogicID", &S::logic, &CEntLogicDef::getAllLogicID, true),
 
-        FindRow("CGisLayerDef::getLayerItem", &S::gisLayers, &CGisLayerDef::getLayerItem,
-                &CGisLayerDef::LayerItem::Code, Match::Exact),
+        FindRow("CGisLayerDef::getLayerItem", &S::gisLayers, &CGisLayerDef::getLayerItem),
         Row{"CGisLayerDef::getLayerAttrCode",
-            [](const S& s) {
-                return KeysOf(literal::Records(s.gisLayers), &CGisLayerDef::LayerItem::Code);
-            },
+            [](const S& s) { return KeysFor(s.gisLayers, "getLayerItem"); },
             [](const S& s, const CComString& key) {
                 CString out("<untouched>");
                 const int rc = s.gisLayers.getLayerAttrCode(key, out);
@@ -232,23 +332,19 @@ std::vector<Row> Rows() {
                 const int rc = literal::LayerAttrCode(s.gisLayers, key, out);
                 return Answer(rc, out);
             }},
-        ListRow("CGisLayerDef::getAllLayerID", &S::gisLayers, &CGisLayerDef::getAllLayerID,
-                &CGisLayerDef::LayerItem::Code, true),
+        ListRow("CGisLayerDef::getAllLayerID", &S::gisLayers, &CGisLayerDef::getAllLayerID, true),
 
-        FindRow("CGisEntAttrDef::getAttrEntItem", &S::gisAttrs, &CGisEntAttrDef::getAttrEntItem,
-                &CGisEntAttrDef::AttrEnt::ID, Match::Exact),
-        ListRow("CGisEntAttrDef::getAllAttrID", &S::gisAttrs, &CGisEntAttrDef::getAllAttrID,
-                &CGisEntAttrDef::AttrEnt::ID, true),
+        FindRow("CGisEntAttrDef::getAttrEntItem", &S::gisAttrs, &CGisEntAttrDef::getAttrEntItem),
+        ListRow("CGisEntAttrDef::getAllAttrID", &S::gisAttrs, &CGisEntAttrDef::getAllAttrID, true),
 
         FindRow("CCADtoGISDef::getCADToGISLayerItem", &S::cadToGis,
-                &CCADtoGISDef::getCADToGISLayerItem, &Mapping::CADEntityCode, Match::Exact),
+                &CCADtoGISDef::getCADToGISLayerItem),
         FindRow("CCADtoGISDef::getCADToGISLayerItemByLayerCode", &S::cadToGis,
-                &CCADtoGISDef::getCADToGISLayerItemByLayerCode, &Mapping::GISLayerCode,
-                Match::Exact),
+                &CCADtoGISDef::getCADToGISLayerItemByLayerCode),
         FindRow("CCADtoGISDef::getCADToGISLayerItemFE", &S::cadToGis,
-                &CCADtoGISDef::getCADToGISLayerItemFE, &Mapping::GISLayerCode, Match::Exact),
+                &CCADtoGISDef::getCADToGISLayerItemFE, "getCADToGISLayerItemByLayerCode"),
         ListRow("CCADtoGISDef::getAllCADEntityCode", &S::cadToGis,
-                &CCADtoGISDef::getAllCADEntityCode, &Mapping::CADEntityCode, true),
+                &CCADtoGISDef::getAllCADEntityCode, true),
     };
 }
 
@@ -273,16 +369,6 @@ void ExpectSameAnswers(const LoadedStandard& reference,
         }
     }
 }
-
-struct Case {
-    const char* name;
-    StandardShape shape;
-};
-
-const Case kStandards[] = {
-    {"layer attributes, attribute-set elements", {300, 4, 7, true, false}},
-    {"layer elements, attribute-set attributes", {250, 3, 11, false, true}},
-};
 
 TEST(IndexEquivalence, EveryGetterAnswersAsThePlainScanOnLoadedCopiedAndAssignedObjects) {
     for (const Case& c : kStandards) {
@@ -314,6 +400,28 @@ TEST(IndexEquivalence, UnloadedObjectsAnswerAsThePlainScan) {
     ExpectSameAnswers(unloaded, {{"unloaded", &unloaded}});
 }
 
+// Pairs of a record's key (of the outer lookup) and a nested record's key (of the nested
+// lookup) to ask a query of a second key inside a found record: every nested value of every
+// record, as written and in other letter case, and one that no record has.
+template <class Def>
+std::vector<std::pair<std::string, std::string>> PairsFor(const Def& def, const char* outer,
+                                                          const char* nested) {
+    const literal::Lookup o = LookupOf<Def>(outer), n = LookupOf<Def>(nested);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& r : def.Items()) {
+        const literal::NestedOf list{*o.level, &r};
+        const std::string& key = o.field->text(&r)->str();
+        pairs.emplace_back(key, "<no such field>");
+        pairs.emplace_back(SwapCase(key), list.size() ? n.field->text(list.at(0))->str() : "");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string& inner = n.field->text(list.at(i))->str();
+            pairs.emplace_back(key, inner);
+            pairs.emplace_back(key, SwapCase(inner));
+        }
+    }
+    return pairs;
+}
+
 // The facade's queries against the same queries written as scans over the facade's own
 // records. Prints every difference and returns how many there were.
 int FacadeDifferences() {
@@ -337,12 +445,6 @@ int FacadeDifferences() {
         if (++differences <= 20)
             std::fprintf(stderr, "%s(%s)%s\n", query, key.c_str(), Difference(got, want).c_str());
     };
-    const auto& layers = literal::Records(d.layers);
-    const auto& ents = literal::Records(d.ents);
-    const auto& entAttrs = literal::Records(d.entAttrs);
-    const auto& gisLayers = literal::Records(d.gisLayers);
-    const auto& gisAttrs = literal::Records(d.gisAttrs);
-    const auto& cadToGis = literal::Records(d.cadToGis);
 
     {
         CStringArray got, want;
@@ -353,19 +455,19 @@ int FacadeDifferences() {
         check("getCurEntityClass", "", Answer(CADXmlCfg::getCurEntityClass(got), got),
               Answer(lit::getCurEntityClass(d, want), want));
     }
-    for (const std::string& k : KeysOf(layers, &CLayerDef::LayerItem::GroupName)) {
+    for (const std::string& k : KeysFor(d.layers, "getLayerByGroup")) {
         CStringArray got, want;
         check("getLayerByGroup", k, Answer(CADXmlCfg::getLayerByGroup(k.c_str(), got), got),
               Answer(lit::getLayerByGroup(d, k.c_str(), want), want));
     }
-    for (const std::string& k : KeysOf(layers, &CLayerDef::LayerItem::LayerName)) {
-        CLayerDef::LayerItem got = Untouched(d.layers, &CLayerDef::LayerItem::LayerName);
+    for (const std::string& k : KeysFor(d.layers, "getLayerItemByName")) {
+        CLayerDef::LayerItem got = Untouched(d.layers, "getLayerItemByName");
         CLayerDef::LayerItem want = got;
         check("getLayerDefByName", k, Answer(CADXmlCfg::getLayerDefByName(k.c_str(), got), got),
               Answer(lit::getLayerDefByName(d, k.c_str(), want), want));
     }
-    for (const std::string& k : KeysOf(layers, &CLayerDef::LayerItem::LayerID)) {
-        CLayerDef::LayerItem got = Untouched(d.layers, &CLayerDef::LayerItem::LayerID);
+    for (const std::string& k : KeysFor(d.layers, "getLayerItem")) {
+        CLayerDef::LayerItem got = Untouched(d.layers, "getLayerItem");
         CLayerDef::LayerItem want = got;
         check("getLayerDefByCode", k, Answer(CADXmlCfg::getLayerDefByCode(k.c_str(), got), got),
               Answer(lit::getLayerDefByCode(d, k.c_str(), want), want));
@@ -381,19 +483,19 @@ int FacadeDifferences() {
     };
     const std::vector<StringRow> stringRows = {
         {"getEntityDesByCode", CADXmlCfg::getEntityDesByCode, lit::getEntityDesByCode,
-         KeysOf(ents, &CEntDef::EntItem::Code)},
+         KeysFor(d.ents, "getEntItemByCode")},
         {"getEntityCodeByDes", CADXmlCfg::getEntityCodeByDes, lit::getEntityCodeByDes,
-         KeysOf(ents, &CEntDef::EntItem::Des)},
+         KeysFor(d.ents, "getEntItemByName")},
         {"getCadAttrCodebyCode", CADXmlCfg::getCadAttrCodebyCode, lit::getCadAttrCodebyCode,
-         KeysOf(ents, &CEntDef::EntItem::Code)},
+         KeysFor(d.ents, "getEntItemByCode")},
         {"getEntityLayerByCode", CADXmlCfg::getEntityLayerByCode, lit::getEntityLayerByCode,
-         KeysOf(ents, &CEntDef::EntItem::Code)},
+         KeysFor(d.ents, "getEntItemByCode")},
         {"code2AttrCode", CADXmlCfg::code2AttrCode, lit::code2AttrCode,
-         KeysOf(gisLayers, &CGisLayerDef::LayerItem::Code)},
+         KeysFor(d.gisLayers, "getLayerItem")},
         {"getGISLayerCode", CADXmlCfg::getGISLayerCode, lit::getGISLayerCode,
-         KeysOf(cadToGis, &CCADtoGISDef::CADToGISLayerItem::GISLayerCode)},
+         KeysFor(d.cadToGis, "getCADToGISLayerItemByLayerCode")},
         {"CAD2GisLayer", CADXmlCfg::CAD2GisLayer, lit::CAD2GisLayer,
-         KeysOf(cadToGis, &CCADtoGISDef::CADToGISLayerItem::GISLayerCode)},
+         KeysFor(d.cadToGis, "getCADToGISLayerItemByLayerCode")},
     };
     for (const StringRow& row : stringRows) {
         for (const std::string& k : row.keys) {
@@ -403,8 +505,7 @@ int FacadeDifferences() {
         }
     }
 
-    for (const std::string& k :
-         KeysOf(literal::Records(d.layerToEnts), &CLayerToEntDef::LayerEntItem::LayerID)) {
+    for (const std::string& k : KeysFor(d.layerToEnts, "getLayerItem")) {
         CStringArray gotCodes, gotDes, wantCodes, wantDes;
         gotCodes.Add("<previous>");
         wantCodes.Add("<previous>");
@@ -413,14 +514,14 @@ int FacadeDifferences() {
         check("getEntityTypeByLayer", k, Answer(gotRc, gotCodes, gotDes),
               Answer(wantRc, wantCodes, wantDes));
     }
-    for (const std::string& k : KeysOf(entAttrs, &CEntAttrDef::AttrEnt::ID)) {
+    for (const std::string& k : KeysFor(d.entAttrs, "getAttrEnt")) {
         std::vector<CEntAttrDef::AttrItem> got(1), want(1);
         check("getEntityAttrDefByCode", k,
               Answer(CADXmlCfg::getEntityAttrDefByCode(k.c_str(), got), got),
               Answer(lit::getEntityAttrDefByCode(d, k.c_str(), want), want));
     }
-    for (const std::string& k : KeysOf(gisLayers, &CGisLayerDef::LayerItem::Code)) {
-        CGisLayerDef::LayerItem got = Untouched(d.gisLayers, &CGisLayerDef::LayerItem::Code);
+    for (const std::string& k : KeysFor(d.gisLayers, "getLayerItem")) {
+        CGisLayerDef::LayerItem got = Untouched(d.gisLayers, "getLayerItem");
         CGisLayerDef::LayerItem want = got;
         check("getGisLayerDef", k, Answer(CADXmlCfg::getGisLayerDef(k.c_str(), got), got),
               Answer(lit::getGisLayerDef(d, k.c_str(), want), want));
@@ -429,31 +530,14 @@ int FacadeDifferences() {
               Answer(CADXmlCfg::getGisLayerAttrDef(k.c_str(), gotItems), gotItems),
               Answer(lit::getGisLayerAttrDef(d, k.c_str(), wantItems), wantItems));
     }
-    for (const std::string& k : KeysOf(cadToGis, &CCADtoGISDef::CADToGISLayerItem::CADEntityCode)) {
+    for (const std::string& k : KeysFor(d.cadToGis, "getCADToGISLayerItem")) {
         std::vector<CCADtoGISDef::AttrItem> got(1), want(1);
         check("getEntityGISAttrMap", k, Answer(CADXmlCfg::getEntityGISAttrMap(k.c_str(), got), got),
               Answer(lit::getEntityGISAttrMap(d, k.c_str(), want), want));
     }
 
-    // Queries of a second key inside a found record: every nested value of every record, as
-    // written and in other letter case, and one that no record has.
-    const auto pairsOf = [](const auto& records, auto outer, auto nested, auto inner) {
-        std::vector<std::pair<std::string, std::string>> pairs;
-        for (const auto& r : records) {
-            const std::string& o = (r.*outer).str();
-            pairs.emplace_back(o, "<no such field>");
-            pairs.emplace_back(SwapCase(o),
-                               (r.*nested).empty() ? "" : ((r.*nested)[0].*inner).str());
-            for (const auto& n : r.*nested) {
-                pairs.emplace_back(o, (n.*inner).str());
-                pairs.emplace_back(o, SwapCase((n.*inner).str()));
-            }
-        }
-        return pairs;
-    };
-    for (const auto& [set, attr] :
-         pairsOf(entAttrs, &CEntAttrDef::AttrEnt::ID, &CEntAttrDef::AttrEnt::AttrItems,
-                 &CEntAttrDef::AttrItem::ID)) {
+    // Queries of a second key inside a found record: the nested lookups.
+    for (const auto& [set, attr] : PairsFor(d.entAttrs, "getAttrEnt", "getFieldAttrDef")) {
         CEntAttrDef::AttrItem got, want;
         got.ID = want.ID = "<untouched>";
         check("getFieldAttrDef", set + "," + attr,
@@ -463,22 +547,17 @@ int FacadeDifferences() {
     using FieldQuery = int (*)(CString, CString, CString&);
     using LiteralFieldQuery =
         int (*)(const literal::Defs&, const CString&, const CString&, CString&);
+    const auto mappingPairs =
+        PairsFor(d.cadToGis, "getCADToGISLayerItemByLayerCode", "getCadFCodeByGisFCode");
     const auto fieldRows = {
-        std::make_tuple(
-            "getGisFieldCodeByName", FieldQuery(CADXmlCfg::getGisFieldCodeByName),
-            LiteralFieldQuery(lit::getGisFieldCodeByName),
-            pairsOf(gisAttrs, &CGisEntAttrDef::AttrEnt::ID, &CGisEntAttrDef::AttrEnt::AttrItems,
-                    &CGisEntAttrDef::AttrItem::AttrName)),
-        std::make_tuple(
-            "getGisFieldNameByCode", FieldQuery(CADXmlCfg::getGisFieldNameByCode),
-            LiteralFieldQuery(lit::getGisFieldNameByCode),
-            pairsOf(gisAttrs, &CGisEntAttrDef::AttrEnt::ID, &CGisEntAttrDef::AttrEnt::AttrItems,
-                    &CGisEntAttrDef::AttrItem::AttrCode)),
+        std::make_tuple("getGisFieldCodeByName", FieldQuery(CADXmlCfg::getGisFieldCodeByName),
+                        LiteralFieldQuery(lit::getGisFieldCodeByName),
+                        PairsFor(d.gisAttrs, "getAttrEntItem", "getGisFieldCodeByName")),
+        std::make_tuple("getGisFieldNameByCode", FieldQuery(CADXmlCfg::getGisFieldNameByCode),
+                        LiteralFieldQuery(lit::getGisFieldNameByCode),
+                        PairsFor(d.gisAttrs, "getAttrEntItem", "getGisFieldNameByCode")),
         std::make_tuple("getCadFCodeByGisFCode", FieldQuery(CADXmlCfg::getCadFCodeByGisFCode),
-                        LiteralFieldQuery(lit::getCadFCodeByGisFCode),
-                        pairsOf(cadToGis, &CCADtoGISDef::CADToGISLayerItem::GISLayerCode,
-                                &CCADtoGISDef::CADToGISLayerItem::Attributes,
-                                &CCADtoGISDef::AttrItem::GISAttCode)),
+                        LiteralFieldQuery(lit::getCadFCodeByGisFCode), mappingPairs),
     };
     for (const auto& [name, facadeQuery, scan, pairs] : fieldRows) {
         for (const auto& [outer, inner] : pairs) {
@@ -488,9 +567,7 @@ int FacadeDifferences() {
                   Answer(scan(d, outer.c_str(), inner.c_str(), want), want));
         }
     }
-    for (const auto& [layer, field] : pairsOf(
-             cadToGis, &CCADtoGISDef::CADToGISLayerItem::GISLayerCode,
-             &CCADtoGISDef::CADToGISLayerItem::Attributes, &CCADtoGISDef::AttrItem::GISAttCode)) {
+    for (const auto& [layer, field] : mappingPairs) {
         check("IsGisFieldNatrueAttr", layer + "," + field,
               Answer(CADXmlCfg::IsGisFieldNatrueAttr(layer.c_str(), field.c_str())),
               Answer(lit::IsGisFieldNatrueAttr(d, layer.c_str(), field.c_str())));
