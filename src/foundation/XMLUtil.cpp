@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -82,8 +83,10 @@ using cadxmlcfg::xml::Refusal;
 // start tag over the limits, elements nested deeper than the limit or entity references that
 // expand too far refuse the document.
 struct FileInput {
+    FileInput(int file, std::vector<CXMLReadError>* sink) : fd(file), errors(sink) {}
+
     int fd;
-    xmlParserCtxtPtr ctxt;  // the document's own context; entity references parse in others
+    xmlParserCtxtPtr ctxt = nullptr;  // the document's own context; references parse in others
     std::vector<CXMLReadError>* errors;
     bool refused = false;
     const char* reason = nullptr;
@@ -95,6 +98,9 @@ struct FileInput {
     // expansions are counted by nodes, as the document reader's count does.
     xmlParserCtxtPtr openText = nullptr;
     xmlParserCtxtPtr openCData = nullptr;
+    // An exception of a handler (an allocation failure) never crosses the parser's own frames:
+    // it stops the parser and is thrown again once the parser is freed.
+    std::exception_ptr thrown;
 
     // Stops the parser from one of its callbacks, where current is the context calling; with
     // a null current (from the input callback, which must not pull the input from under the
@@ -126,9 +132,7 @@ class CurrentInput {
     FileInput* m_previous;
 };
 
-void KeepContextError(void*, xmlErrorPtr error) {
-    if (t_input) KeepError(t_input->errors, error);
-}
+void KeepContextError(void* context, xmlErrorPtr error);
 
 // Some errors (a byte sequence that the declared encoding lacks, an I/O failure) bypass the
 // parser context and go to the handlers of the calling thread, whose default prints to stderr.
@@ -347,8 +351,21 @@ std::size_t ReferencesIn(const char* value, const char* end) {
     return n;
 }
 
-void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
-                 int, const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+// Runs a handler's body; an exception stops the parse, to be thrown again after it.
+template <class Body>
+void Guarded(void* context, Body&& body) {
+    try {
+        body();
+    } catch (...) {
+        FileInput* in = t_input;
+        if (!in) return;
+        if (!in->thrown) in->thrown = std::current_exception();
+        in->Refuse(Refusal::Stopped, nullptr, static_cast<xmlParserCtxtPtr>(context));
+    }
+}
+
+void StartBody(void* context, const xmlChar* localname, const xmlChar* prefix, int nbAttributes,
+               const xmlChar** attributes) {
     const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
     if (!WithinLimits(ctxt, nbAttributes)) return;
     FileInput& in = *t_input;
@@ -388,11 +405,16 @@ void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix,
         in.Refuse(Refusal::Stopped, nullptr, ctxt);
 }
 
+void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                 int, const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+    Guarded(context, [&] { StartBody(context, localname, prefix, nbAttributes, attributes); });
+}
+
 void StreamEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
     FileInput* in = t_input;
     if (!in || in->refused) return;
     in->openText = in->openCData = nullptr;
-    if (context == in->ctxt) in->events->End();
+    if (context == in->ctxt) Guarded(context, [&] { in->events->End(); });
 }
 
 void StreamChars(void* context, const xmlChar* text, int length, bool cdata) {
@@ -401,7 +423,11 @@ void StreamChars(void* context, const xmlChar* text, int length, bool cdata) {
     if (!ExpandsText(*in, static_cast<xmlParserCtxtPtr>(context), static_cast<std::size_t>(length),
                      cdata))
         return;
-    in->events->Text(reinterpret_cast<const char*>(text), length);
+    Guarded(context, [&] { in->events->Text(reinterpret_cast<const char*>(text), length); });
+}
+
+void KeepContextError(void* context, xmlErrorPtr error) {
+    if (t_input) Guarded(context, [&] { KeepError(t_input->errors, error); });
 }
 
 void StreamText(void* context, const xmlChar* text, int length) {
@@ -514,7 +540,7 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
         return nullptr;
     }
     const SilentErrors silent(errors);
-    FileInput input{fd, nullptr, errors};
+    FileInput input(fd, errors);
     input.events = events;
     input.allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
     if (fileSize) *fileSize = static_cast<std::size_t>(st.st_size);
@@ -576,6 +602,10 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
     }
     xmlFreeParserCtxt(ctxt);
     ::close(fd);
+    if (input.thrown) {
+        xmlFreeDoc(doc);
+        std::rethrow_exception(input.thrown);
+    }
     // A refusal of this reader's own, at the line the parser had reached: the first message.
     if (!outcome.reason.empty() && errors)
         errors->insert(errors->begin(),
