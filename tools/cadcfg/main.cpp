@@ -18,6 +18,7 @@
 
 #include "Commands.h"
 #include "DrawingCommands.h"
+#include "Report.h"
 
 namespace {
 
@@ -105,6 +106,18 @@ int Run(int argc, char** argv) {
         ->type_name("RULE");
     check->add_flag("--list-rules", listRules, "List the rules with their ids");
     cadcfg::drawing::DrawingCommands drawings(app);
+    cadcfg::report::ReportOptions reportOptions;
+    CLI::App* report = app.add_subcommand(
+        "report",
+        "Writes the whole standard as one HTML page to read in a browser or print: each file's "
+        "state, the layers with their colours and line types, the entity codes and what they "
+        "link to, the fields of each GIS layer, and the checker's findings at their records.");
+    report->add_option("-o,--output", reportOptions.output, "The page to write (report.html)")
+        ->type_name("FILE");
+    report->add_option("--diff", reportOptions.older, "Marks what changed since standard OLD")
+        ->type_name("OLD");
+    report->add_flag("--no-check", reportOptions.skipChecks,
+                     "Leaves the checker's findings out (quicker on a large standard)");
 
     app.footer(cadcfg::DefinitionsFooter());
 
@@ -152,6 +165,8 @@ int Run(int argc, char** argv) {
     if (dump->parsed()) return cadcfg::DumpCommand(context, definition);
     if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
     if (drawings.Parsed()) return drawings.Run(*context.standard, format);
+    if (report->parsed())
+        return cadcfg::report::ReportCommand(*context.standard, context.cfgDir, reportOptions);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
                                 listRules);
 }
