@@ -19,7 +19,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
         FileDescription::Switch::None,
         &subject,
         {FindOne("getSubject", "ID", Compare::Exact), Listing("getAllCadSubject", "ID")},
-        {},
+        {{true, "ID", "entities", false, "Code", Compare::Exact, nullptr, "getEntItemByCode",
+          "the CAD application finds no entity for {}"}},
         {{false, "ID"}, {true, "ID"}}};
     return file;
 }

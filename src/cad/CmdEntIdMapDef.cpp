@@ -11,17 +11,32 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
         "command entry", "CCmdEntIdMapDef::CmdMapItem",
         {Text<&M::Command>("Command", C), Text<&M::EntId>("EntId", C),
          Text<&M::EntLayer>("EntLayer", C)});
-    static const FileDescription file{"commands",
-                                      "CADCmdEntIDMap.xml",
-                                      "CmdMapInfo.Root",
-                                      "CCmdEntIdMapDef",
-                                      FileDescription::Switch::None,
-                                      &entry,
-                                      {FindOne("getCmdItemByEntId", "EntId", Compare::Exact),
-                                       FindOne("GetItemByCmdName", "Command", Compare::IgnoreCase),
-                                       Listing("GetAllCmdName", "Command")},
-                                      {},
-                                      {{false, "Command"}}};
+    static const FileDescription file{
+        "commands",
+        "CADCmdEntIDMap.xml",
+        "CmdMapInfo.Root",
+        "CCmdEntIdMapDef",
+        FileDescription::Switch::None,
+        &entry,
+        {FindOne("getCmdItemByEntId", "EntId", Compare::Exact),
+         FindOne("GetItemByCmdName", "Command", Compare::IgnoreCase),
+         Listing("GetAllCmdName", "Command")},
+        {{false,
+          "EntId",
+          "entities",
+          false,
+          "Code",
+          Compare::Exact,
+          nullptr,
+          "getEntItemByCode",
+          "the CAD application finds no entity type for what {} draws",
+          false,
+          {"LayerID", "EntLayer", Compare::IgnoreCase,
+           "the CAD application draws the entity on the command's layer, and a drawing check "
+           "then finds it off the layer of its own LayerID"}},
+         {false, "EntLayer", "layers", false, "LayerID", Compare::IgnoreCase, nullptr,
+          "getLayerItem", "the CAD application finds no layer for what {} draws"}},
+        {{false, "Command"}}};
     return file;
 }
 

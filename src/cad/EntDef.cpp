@@ -27,9 +27,9 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
         {FindOne("getEntItemByCode", "Code", X), FindOne("getEntItemByName", "Des", X),
          Listing("getAllEntCode", "Code")},
         {{false, "LayerID", "layers", false, "LayerID", Compare::IgnoreCase, nullptr,
-          "getEntityLayerByCode", "the CAD application finds no layer for this entity"},
+          "getEntityLayerByCode", "the CAD application finds no layer for {}"},
          {false, "AttributeID", "entity-attrs", false, "ID", X, nullptr, "getEntityAttrDefByCode",
-          "the CAD application finds no attributes for this entity"}},
+          "the CAD application finds no attributes for {}"}},
         {{false, "Code"}}};
     return file;
 }

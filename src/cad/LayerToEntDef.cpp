@@ -22,8 +22,24 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
         FileDescription::Switch::None,
         &layer,
         {FindOne("getLayerItem", "LayerID", Compare::Exact), Listing("getAllLayerID", "LayerID")},
-        {{true, "EntId", "entities", false, "Code", Compare::Exact, nullptr, "getEntityTypeByLayer",
-          "the CAD application leaves this entry out of the layer's entity types"}},
+        {// The layer's entity types are asked for by the layer's own LayerID, letter case counting.
+         {false, "LayerID", "layers", false, "LayerID", Compare::Exact, nullptr,
+          "getEntityTypeByLayer",
+          "the CAD application never offers the entity types of {}: it asks for them by the "
+          "LayerID of a layer of CADLayerSet.xml"},
+         {true,
+          "EntId",
+          "entities",
+          false,
+          "Code",
+          Compare::Exact,
+          nullptr,
+          "getEntityTypeByLayer",
+          "the CAD application leaves {} out of the layer's entity types",
+          false,
+          {"LayerID", "LayerID", Compare::IgnoreCase,
+           "the CAD application offers the entity among the types of one layer "
+           "(getEntityTypeByLayer) and draws it on another (getEntityLayerByCode)"}}},
         {{false, "LayerID"}, {true, "EntId"}}};
     return file;
 }

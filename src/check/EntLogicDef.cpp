@@ -20,7 +20,12 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
         FileDescription::Switch::None,
         &rule,
         {FindOne("getLogicItem", "ID", Compare::Exact), Listing("getAllLogicID", "ID")},
-        {},
+        // The library never reads the elements; hosts that apply the rules take them for entity
+        // codes.
+        {{false, "Element1", "entities", false, "Code", Compare::Exact, nullptr, nullptr,
+          "a host that applies {} finds no entity of that code in a drawing", true},
+         {false, "Element2", "entities", false, "Code", Compare::Exact, nullptr, nullptr,
+          "a host that applies {} finds no entity of that code in a drawing", true}},
         {{false, "ID"}}};
     return file;
 }

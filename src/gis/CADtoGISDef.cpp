@@ -34,12 +34,17 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
          Listing("getAllCADEntityCode", "CADEntityCode"),
          FindNested("getCadFCodeByGisFCode", "GISAttCode", Compare::IgnoreCase)},
         {{false, "CADEntityCode", "entities", false, "Code", X, nullptr, "getEntityGISAttrMap",
-          "the GIS conversion maps an entity code the CAD application does not have"},
+          "the GIS conversion keeps {} for an entity code that the CAD application never draws"},
          {false, "GISLayerCode", "gis-layers", false, "Code", X, nullptr, "getGisLayerDef",
-          "the GIS conversion finds no GIS layer for this entity"},
+          "the GIS conversion finds no GIS layer for {}"},
          {true, "GISAttCode", "gis-attrs", true, "AttrCode", Compare::IgnoreCase, "GISLayerCode",
-          "getCadFCodeByGisFCode", "the GIS conversion finds no field for this attribute"}},
-        {{false, "CADEntityCode"}, {false, "GISLayerCode"}, {true, "GISAttCode"}}};
+          "getCadFCodeByGisFCode", "the GIS conversion finds no GIS field for {}"},
+         // The entity's attribute, in the set its AttributeID names.
+         {true, "CADAttCode", "entity-attrs", true, "ID", Compare::IgnoreCase, "CADEntityCode",
+          "getFieldAttrDef",
+          "the GIS conversion finds no CAD attribute for {} and leaves its GIS field empty"}},
+        {{false, "CADEntityCode"}, {false, "GISLayerCode"}, {true, "GISAttCode"}},
+        "the GIS conversion"};
     return file;
 }
 

@@ -29,7 +29,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
          FindNested("getGisFieldCodeByName", "AttrName", I),
          FindNested("getGisFieldNameByCode", "AttrCode", I)},
         {},
-        {{false, "ID"}, {true, "AttrCode"}}};
+        {{false, "ID"}, {true, "AttrCode"}},
+        "the GIS conversion"};
     return file;
 }
 

@@ -23,8 +23,9 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
         &layer,
         {FindOne("getLayerItem", "Code", Compare::Exact), Listing("getAllLayerID", "Code")},
         {{false, "AttrCode", "gis-attrs", false, "ID", Compare::Exact, nullptr,
-          "getGisLayerAttrDef", "the GIS conversion finds no fields for this GIS layer"}},
-        {{false, "Code"}}};
+          "getGisLayerAttrDef", "the GIS conversion finds no fields for {}"}},
+        {{false, "Code"}},
+        "the GIS conversion"};
     return file;
 }
 

@@ -59,3 +59,32 @@ TEST(Agreement, ForeignEncodingsAreRefused) {
     ASSERT_EQ(misdeclared.getLayerItem("JMD", layer), 1);
     EXPECT_NE(layer.LayerName.str(), "居民");  // garbled, as the warning says
 }
+
+TEST(Agreement, NewLinksMissAsTheLibraryDoes) {
+    cadxmlcfg::Standard attributes(Fixture("dangling-cad-attribute").c_str());
+    CEntAttrDef::AttrItem item;
+    EXPECT_EQ(attributes.getFieldAttrDef("ATT_JMD", "floors", item), 1);  // not reported
+    EXPECT_EQ(attributes.getFieldAttrDef("ATT_JMD", "HEIGHT", item), 0);  // reported
+
+    cadxmlcfg::Standard lists(Fixture("dangling-layer-list").c_str());
+    CStringArray codes, descriptions;
+    EXPECT_EQ(lists.getEntityTypeByLayer("JTSS", codes, descriptions), 0);  // reported
+    EXPECT_EQ(lists.getEntityTypeByLayer("JMD", codes, descriptions), 1);
+
+    cadxmlcfg::Standard layers(Fixture("dangling-command-layer").c_str());
+    CLayerDef::LayerItem layer;
+    EXPECT_EQ(layers.getLayerDefByCode("jmd", layer), 1);  // not reported: case is ignored
+    EXPECT_EQ(layers.getLayerDefByCode("JTS", layer), 0);  // reported
+}
+
+TEST(Agreement, AnEntityListedUnderAnotherLayerIsDrawnOnItsOwn) {
+    cadxmlcfg::Standard standard(Fixture("link-disagrees").c_str());
+    CStringArray codes, descriptions;
+    ASSERT_EQ(standard.getEntityTypeByLayer("JMD", codes, descriptions), 1);
+    bool listed = false;
+    for (int i = 0; i < codes.GetSize(); ++i) listed = listed || codes[i] == CString("410101");
+    EXPECT_TRUE(listed);  // offered among the types of JMD
+    CEntDef::EntItem entity;
+    ASSERT_EQ(standard.EntDef().getEntItemByCode("410101", entity), 1);
+    EXPECT_EQ(entity.LayerID.str(), "JTSS");  // but on JTSS by its own LayerID
+}

@@ -127,12 +127,60 @@ std::vector<Case> Cases() {
           {"CADtoGISDef.xml", 7, "dangling-link"},
           {"CADtoGISDef.xml", 8, "unreachable-record"},
           {"GISLayerDef.xml", 4, "unreachable-record"}}},
-        {"links into a file that does not load are not judged",
+        {"links into a file that does not load are named, not judged",
          {{"CADEntSet.xml",
            "<CADEntSet.Root>\n  <E><Code>A</Code><LayerID>X</LayerID></E>\n"
            "</CADEntSet.Root>\n"},
           {"CADLayerSet.xml", "<CADLayerSet.Root>\n  <L>\n</CADLayerSet.Root>\n"}},
-         {{"CADLayerSet.xml", 4, "not-well-formed"}}},
+         {{"CADLayerSet.xml", 0, "unchecked-links"}, {"CADLayerSet.xml", 4, "not-well-formed"}},
+         "CADLayerSet.xml did not load (it is not well-formed XML at line 4), so the link into it "
+         "from LayerID of the entities in CADEntSet.xml was not checked"},
+        {"a link through a file that did not load is named under that file",
+         {{"CADEntSet.xml", "<CADEntSet.Root>\n  <E>\n</CADEntSet.Root>\n"},
+          {"CADEntAttrSet.xml", "<CADEntAttrSet.Root>\n  <S ID='S'/>\n</CADEntAttrSet.Root>\n"},
+          {"CADtoGISDef.xml",
+           "<CADToGISLayerTemplet>\n  <M><CADEntityCode>1</CADEntityCode>"
+           "<GISLayerCode>G</GISLayerCode>\n"
+           "    <Attributes><P><CADAttCode>X</CADAttCode><GISAttCode>F</GISAttCode></P>"
+           "</Attributes>\n  </M>\n"
+           "</CADToGISLayerTemplet>\n"}},
+         {{"CADEntSet.xml", 0, "unchecked-links"}, {"CADEntSet.xml", 4, "not-well-formed"}},
+         "CADAttCode of the attribute pairs in CADtoGISDef.xml (through it to CADEntAttrSet.xml)"},
+        {"three records of one key are one finding",
+         {{"CADEntSet.xml",
+           "<CADEntSet.Root>\n  <E><Code>A</Code></E>\n  <E><Code>A</Code></E>\n"
+           "  <E><Code>A</Code></E>\n</CADEntSet.Root>\n"}},
+         {{"CADEntSet.xml", 4, "unreachable-record"}},
+         "3 entities have the same Code 'A' (lines 3, 4 and 5): the CAD application always finds "
+         "the first (line 3) and never the others"},
+        {"an attribute given twice, in two letter cases, is one finding a key",
+         {{"CADLayerSet.xml",
+           "<CADLayerSet.Root IsAttr='true' ISATTR='false'>\n  <L LayerID='A' layerid='B'/>\n"
+           "</CADLayerSet.Root>\n"},
+          {"CADEntAttrSet.xml",
+           "<CADEntAttrSet.Root IsAttr='true'>\n  <S ID='S'>\n"
+           "    <A FieldID='F' FieldName='a' fieldname='b'/>\n  </S>\n</CADEntAttrSet.Root>\n"}},
+         {{"CADEntAttrSet.xml", 4, "repeated-key"},
+          {"CADLayerSet.xml", 2, "repeated-key"},
+          {"CADLayerSet.xml", 3, "repeated-key"}},
+         "the attribute gives the attribute FieldName twice, in two letter cases"},
+        {"an element named unlike the records it stands among",
+         {{"CADEntSet.xml",
+           "<CADEntSet.Root>\n  <E><Code>1</Code></E>\n  <E><Code>2</Code></E>\n"
+           "  <Version>3</Version>\n</CADEntSet.Root>\n"}},
+         {{"CADEntSet.xml", 5, "missing-id"}},
+         "Its element <Version> is not named like the other entities (<E>)"},
+        {"a member without ID is not taken for its subject's ID",
+         {{"CADEntSubjectSet.xml",
+           "<CADEntSubjectSet.Root>\n  <Subject>\n    <Member/>\n    <Member ID='1'/>\n"
+           "  </Subject>\n</CADEntSubjectSet.Root>\n"}},
+         {{"CADEntSubjectSet.xml", 3, "missing-id"}, {"CADEntSubjectSet.xml", 4, "missing-id"}}},
+        {"elements of logic rules that name no entity anywhere are not entity codes",
+         {{"CADEntSet.xml", "<CADEntSet.Root>\n  <E><Code>1</Code></E>\n</CADEntSet.Root>\n"},
+          {"CADLogicSet.xml",
+           "<CADLogicSet.Root>\n  <R ID='R1'><Element1>LWPOLYLINE</Element1>"
+           "<Element2>TEXT</Element2></R>\n</CADLogicSet.Root>\n"}},
+         {}},
         {"IsAttr that does not read as true selects child elements",
          {{"CADLayerSet.xml",
            "<CADLayerSet.Root IsAttr=' true'>\n  <L LayerID='A'><LayerID>A</LayerID></L>\n"
@@ -202,8 +250,16 @@ TEST(Checks, TableOfStandards) {
         testing_support::TempDir dir;
         for (const auto& [name, content] : c.files)
             dir.Write(name, content.compare(0, 5, "<?xml") == 0 ? content : kDecl + content);
-        const cadcfg::CheckReport report = Check(dir.path(), {"file-missing"});
+        cadcfg::CheckReport report = Check(dir.path(), {"file-missing"});
         ASSERT_TRUE(report.ran) << c.name;
+        // The links into the files a case does not write are not checked, as they should not be.
+        report.diagnostics.erase(
+            std::remove_if(report.diagnostics.begin(), report.diagnostics.end(),
+                           [&](const cadcfg::Diagnostic& d) {
+                               return d.rule == "unchecked-links" &&
+                                      !c.files.count(checker_testing::BaseName(d.file));
+                           }),
+            report.diagnostics.end());
         std::vector<Finding> expected = c.expected;
         std::sort(expected.begin(), expected.end());
         const std::vector<Finding> got = Findings(report);
@@ -252,4 +308,40 @@ TEST(Checks, IgnoredRulesAreDropped) {
     const cadcfg::CheckReport some = Check(dir, {"not-a-number", "file-missing"});
     EXPECT_FALSE(all.diagnostics.empty());
     EXPECT_TRUE(some.diagnostics.empty()) << cadcfg::FormatText(some);
+}
+
+TEST(Checks, RecordsThatShadowEachOtherAreOneFindingNamingBoth) {
+    const cadcfg::CheckReport report =
+        Check(testing_support::SourceDir() + "/examples/broken/unreachable-record");
+    std::vector<const cadcfg::Diagnostic*> layers;
+    for (const cadcfg::Diagnostic& d : report.diagnostics)
+        if (checker_testing::BaseName(d.file) == "CADLayerSet.xml") layers.push_back(&d);
+    ASSERT_EQ(layers.size(), 1u) << cadcfg::FormatText(report);
+    const cadcfg::Diagnostic& d = *layers[0];
+    EXPECT_EQ(d.line, 6);
+    EXPECT_NE(d.message.find("lines 5 and 6"), std::string::npos) << d.message;
+    EXPECT_NE(d.message.find("the first (line 5) in some lookups (getLayerItem)"),
+              std::string::npos)
+        << d.message;
+    ASSERT_EQ(d.related.size(), 1u);
+    EXPECT_EQ(d.related[0].file, d.file);
+    EXPECT_EQ(d.related[0].line, 5);
+}
+
+TEST(Checks, StrictMakesWarningsFailButNotNotes) {
+    const std::string broken = testing_support::SourceDir() + "/examples/broken/";
+    struct Row {
+        const char* fixture;
+        bool failed, failedStrict;
+    };
+    for (const Row& row : {Row{"repeated-key", false, true}, Row{"advisory-link", false, false},
+                           Row{"dangling-link", true, true}}) {
+        cadcfg::CheckOptions options;
+        options.cfgDir = broken + row.fixture;
+        options.ignored = {"file-missing"};
+        EXPECT_EQ(cadcfg::RunChecks(options).failed, row.failed) << row.fixture;
+        options.strict = true;
+        EXPECT_EQ(cadcfg::RunChecks(options).failed, row.failedStrict) << row.fixture;
+    }
+    EXPECT_TRUE(Check(broken + "no-such-directory").failed);
 }

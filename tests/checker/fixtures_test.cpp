@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -20,8 +21,8 @@ std::string Broken(const std::string& fixture) {
 }
 
 // Each fixture directory with every finding it must give: the file, the line and the rule. The
-// fixtures hold only the files they need; the others are reported missing, and nothing else may
-// be reported.
+// fixtures hold only the files they need; the others are reported missing, with the links into
+// them not checked, and nothing else may be reported.
 const std::map<std::string, std::vector<Finding>>& Expected() {
     static const std::map<std::string, std::vector<Finding>> expected{
         {"file-missing", {{"CADLayerSet.xml", 0, "file-missing"}}},
@@ -38,10 +39,20 @@ const std::map<std::string, std::vector<Finding>>& Expected() {
           {"CADtoGISDef.xml", 21, "dangling-link"},
           {"CADtoGISDef.xml", 22, "dangling-link"},
           {"GISLayerDef.xml", 12, "dangling-link"}}},
+        {"dangling-command-entity", {{"CADCmdEntIDMap.xml", 11, "dangling-link"}}},
+        {"dangling-command-layer", {{"CADCmdEntIDMap.xml", 13, "dangling-link"}}},
+        {"dangling-subject-member", {{"CADEntSubjectSet.xml", 6, "dangling-link"}}},
+        {"dangling-cad-attribute", {{"CADtoGISDef.xml", 14, "dangling-link"}}},
+        {"dangling-layer-list", {{"CADLayerToEntSet.xml", 10, "dangling-link"}}},
+        {"link-disagrees",
+         {{"CADCmdEntIDMap.xml", 12, "link-disagrees"},
+          {"CADLayerToEntSet.xml", 9, "link-disagrees"}}},
+        {"advisory-link", {{"CADLogicSet.xml", 11, "advisory-link"}}},
+        {"unchecked-links",
+         {{"CADLayerSet.xml", 0, "unchecked-links"}, {"CADLayerSet.xml", 5, "not-well-formed"}}},
         {"unreachable-record",
          {{"CADEntAttrSet.xml", 6, "unreachable-record"},
           {"CADEntSet.xml", 9, "unreachable-record"},
-          {"CADLayerSet.xml", 5, "unreachable-record"},
           {"CADLayerSet.xml", 6, "unreachable-record"}}},
         {"merged-in-listing",
          {{"CADLayerSet.xml", 10, "merged-in-listing"},
@@ -85,8 +96,13 @@ TEST(Fixtures, EachGivesExactlyItsFindings) {
         std::vector<Finding> expected = rows, got;
         std::set<std::string> expectedFiles;
         for (const Finding& f : rows) expectedFiles.insert(f.file);
-        for (const Finding& f : Findings(report))
-            if (f.rule != "file-missing" || expectedFiles.count(f.file)) got.push_back(f);
+        for (const Finding& f : Findings(report)) {
+            const bool absent =
+                !std::filesystem::exists(std::filesystem::path(Broken(fixture)) / f.file);
+            if (f.rule == "file-missing" && !expectedFiles.count(f.file)) continue;
+            if (f.rule == "unchecked-links" && absent) continue;
+            got.push_back(f);
+        }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected) << "fixture " << fixture << "\nexpected:\n"
                                  << Describe(expected) << "got:\n"
@@ -103,8 +119,21 @@ TEST(Fixtures, EveryRuleIsShown) {
         EXPECT_TRUE(shown.count(rule.id)) << "no fixture shows rule " << rule.id;
 }
 
-TEST(Fixtures, SampleStandardIsClean) {
-    const cadcfg::CheckReport report = Check(testing_support::SourceDir() + "/examples/cfg");
-    ASSERT_TRUE(report.ran) << report.error;
-    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::FormatText(report);
+TEST(Fixtures, SampleStandardAndItsVariantsAreClean) {
+    const std::string examples = testing_support::SourceDir() + "/examples/";
+    const cadcfg::CheckReport sample = Check(examples + "cfg");
+    ASSERT_TRUE(sample.ran) << sample.error;
+    EXPECT_TRUE(sample.diagnostics.empty()) << cadcfg::FormatText(sample);
+    EXPECT_EQ(sample.filesRead, 11u);
+    EXPECT_FALSE(sample.failed);
+
+    // The sample with the files of examples/variants, the other layouts, in place of its own.
+    testing_support::TempDir dir;
+    for (const char* from : {"cfg", "variants"})
+        for (const auto& entry : std::filesystem::directory_iterator(examples + from))
+            std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()),
+                                       std::filesystem::copy_options::overwrite_existing);
+    const cadcfg::CheckReport variants = Check(dir.path());
+    ASSERT_TRUE(variants.ran) << variants.error;
+    EXPECT_TRUE(variants.diagnostics.empty()) << cadcfg::FormatText(variants);
 }

@@ -51,39 +51,74 @@ TEST(Format, TextIsOneCompilerLinePerFindingThenASummary) {
     EXPECT_EQ(cadcfg::FormatText(cadcfg::CheckReport{}), "no problems found\n");
 }
 
-TEST(Format, JsonParsesBack) {
-    cadcfg::CheckReport report = Broken("dangling-link");
+TEST(Format, JsonIsFindingsThenASummary) {
+    cadcfg::CheckReport report = Broken("unreachable-record");
     // A text quoted from a file in a foreign encoding must not break the document.
-    report.diagnostics.push_back({"x.xml", 1, 2, cadcfg::Severity::Note, "r", "bad \xFF byte"});
+    report.diagnostics.push_back({"x.xml", 1, 0, cadcfg::Severity::Note, "r", "bad \xFF byte"});
     const nlohmann::json j = nlohmann::json::parse(cadcfg::FormatJson(report));
-    ASSERT_TRUE(j.is_array());
-    ASSERT_EQ(j.size(), report.diagnostics.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    const nlohmann::json& findings = j.at("findings");
+    ASSERT_EQ(findings.size(), report.diagnostics.size());
+    std::size_t related = 0, counts[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < findings.size(); ++i) {
         const cadcfg::Diagnostic& d = report.diagnostics[i];
-        EXPECT_EQ(j[i].at("file").get<std::string>(), d.file);
-        EXPECT_EQ(j[i].at("line").get<long>(), d.line);
-        EXPECT_EQ(j[i].at("column").get<long>(), d.column);
-        EXPECT_EQ(j[i].at("severity").get<std::string>(), cadcfg::SeverityName(d.severity));
-        EXPECT_EQ(j[i].at("rule").get<std::string>(), d.rule);
-        EXPECT_FALSE(j[i].at("message").get<std::string>().empty());
+        const nlohmann::json& f = findings[i];
+        EXPECT_EQ(f.at("file").get<std::string>(), d.file);
+        EXPECT_EQ(f.at("line").get<long>(), d.line);
+        if (d.column > 0)
+            EXPECT_EQ(f.at("column").get<long>(), d.column);
+        else
+            EXPECT_TRUE(f.at("column").is_null()) << f.dump();
+        EXPECT_EQ(f.at("severity").get<std::string>(), cadcfg::SeverityName(d.severity));
+        EXPECT_EQ(f.at("rule").get<std::string>(), d.rule);
+        EXPECT_FALSE(f.at("message").get<std::string>().empty());
+        ASSERT_EQ(f.at("related").size(), d.related.size());
+        for (std::size_t k = 0; k < d.related.size(); ++k) {
+            EXPECT_EQ(f["related"][k].at("line").get<long>(), d.related[k].line);
+            EXPECT_TRUE(f["related"][k].at("column").is_null());
+        }
+        related += d.related.size();
+        ++counts[static_cast<int>(d.severity)];
     }
+    EXPECT_GT(related, 0u);  // the shadowed layers name each other
+    const nlohmann::json& summary = j.at("summary");
+    EXPECT_EQ(summary.at("errors").get<std::size_t>(), counts[0]);
+    EXPECT_EQ(summary.at("warnings").get<std::size_t>(), counts[1]);
+    EXPECT_EQ(summary.at("notes").get<std::size_t>(), counts[2]);
+    EXPECT_EQ(summary.at("filesRead").get<std::size_t>(), 3u);
+    EXPECT_EQ(summary.at("failed").get<bool>(), report.failed);
+    // The summary closes the document.
+    EXPECT_EQ(std::prev(j.end()).key(), "summary");
+
     cadcfg::CheckReport failed;
     failed.ran = false;
+    failed.failed = true;
     failed.error = "cannot read";
-    EXPECT_EQ(nlohmann::json::parse(cadcfg::FormatJson(failed)), nlohmann::json::array());
+    const nlohmann::json none = nlohmann::json::parse(cadcfg::FormatJson(failed));
+    EXPECT_EQ(none.at("findings"), nlohmann::json::array());
+    EXPECT_EQ(none.at("error"), "cannot read");
+    EXPECT_TRUE(none.at("summary").at("failed").get<bool>());
 }
 
 TEST(Format, SarifHasTheRequiredFields) {
-    const cadcfg::CheckReport report = Broken("bad-encoding");
+    const cadcfg::CheckReport report = Broken("unreachable-record");
     const nlohmann::json log = nlohmann::json::parse(cadcfg::FormatSarif(report));
     EXPECT_EQ(log.at("version"), "2.1.0");
     const nlohmann::json& run = log.at("runs").at(0);
     const nlohmann::json& driver = run.at("tool").at("driver");
     EXPECT_EQ(driver.at("name"), "cadcfg");
+    EXPECT_FALSE(driver.at("version").get<std::string>().empty());
     const nlohmann::json& rules = driver.at("rules");
     ASSERT_EQ(rules.size(), cadcfg::Rules().size());
+    for (const nlohmann::json& rule : rules) {
+        EXPECT_FALSE(rule.at("id").get<std::string>().empty());
+        EXPECT_FALSE(rule.at("shortDescription").at("text").get<std::string>().empty());
+        EXPECT_FALSE(rule.at("help").at("text").get<std::string>().empty()) << rule.at("id");
+        const std::string level = rule.at("defaultConfiguration").at("level");
+        EXPECT_TRUE(level == "error" || level == "warning" || level == "note") << level;
+    }
     const nlohmann::json& results = run.at("results");
     ASSERT_EQ(results.size(), report.diagnostics.size());
+    std::size_t related = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const nlohmann::json& r = results[i];
         const cadcfg::Diagnostic& d = report.diagnostics[i];
@@ -100,10 +135,34 @@ TEST(Format, SarifHasTheRequiredFields) {
                 EXPECT_EQ(loc.at("region").at("startColumn").get<long>(), d.column);
             }
         }
+        if (d.related.empty()) {
+            EXPECT_FALSE(r.contains("relatedLocations"));
+            continue;
+        }
+        const nlohmann::json& others = r.at("relatedLocations");
+        ASSERT_EQ(others.size(), d.related.size());
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            EXPECT_EQ(others[k].at("physicalLocation").at("region").at("startLine").get<long>(),
+                      d.related[k].line);
+            EXPECT_FALSE(others[k].at("message").at("text").get<std::string>().empty());
+        }
+        related += others.size();
     }
-    for (const nlohmann::json& rule : rules) {
-        const std::string level = rule.at("defaultConfiguration").at("level");
-        EXPECT_TRUE(level == "error" || level == "warning" || level == "note") << level;
-    }
+    EXPECT_GT(related, 0u);
     EXPECT_TRUE(run.at("invocations").at(0).at("executionSuccessful").get<bool>());
+}
+
+TEST(Format, SarifOfARunThatFailedSaysWhy) {
+    const cadcfg::CheckReport report =
+        checker_testing::Check(testing_support::SourceDir() + "/examples/no-such-directory");
+    ASSERT_FALSE(report.ran);
+    const nlohmann::json log = nlohmann::json::parse(cadcfg::FormatSarif(report));
+    const nlohmann::json& run = log.at("runs").at(0);
+    const nlohmann::json& invocation = run.at("invocations").at(0);
+    EXPECT_FALSE(invocation.at("executionSuccessful").get<bool>());
+    const nlohmann::json& notification = invocation.at("toolExecutionNotifications").at(0);
+    EXPECT_EQ(notification.at("level"), "error");
+    EXPECT_EQ(notification.at("message").at("text"), report.error);
+    EXPECT_EQ(run.at("results"), nlohmann::json::array());
+    EXPECT_EQ(run.at("tool").at("driver").at("rules").size(), cadcfg::Rules().size());
 }

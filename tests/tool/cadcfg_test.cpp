@@ -595,7 +595,9 @@ TEST(Check, ReportsInEachFormatAndExitsByTheErrorsFound) {
     const std::vector<std::string> asJson{"--format", "json", "check"};
     const Result clean = Cadcfg(asJson);
     EXPECT_EQ(clean.exit, 0) << clean.out;
-    EXPECT_EQ(Parse(clean, asJson), ordered_json::array());
+    const ordered_json cleanDocument = Parse(clean, asJson);
+    EXPECT_EQ(cleanDocument["findings"], ordered_json::array());
+    EXPECT_EQ(cleanDocument["summary"]["filesRead"], 11);
     const std::vector<std::string> asSarif{"check", "--format", "sarif"};
     EXPECT_EQ(Parse(Cadcfg(asSarif), asSarif)["version"], "2.1.0");
 
@@ -605,8 +607,10 @@ TEST(Check, ReportsInEachFormatAndExitsByTheErrorsFound) {
     const std::vector<std::string> broken{"--cfg", dir.path(), "--format", "json", "check"};
     const Result r = Cadcfg(broken);
     EXPECT_EQ(r.exit, 1);
-    const ordered_json diagnostics = Parse(r, broken);
+    const ordered_json document = Parse(r, broken);
+    const ordered_json& diagnostics = document["findings"];
     ASSERT_EQ(diagnostics.size(), 1u) << r.out;
+    EXPECT_EQ(document["summary"]["errors"], 1);
     EXPECT_EQ(diagnostics[0]["rule"], "file-missing");
     EXPECT_EQ(Cadcfg({"--cfg", dir.path(), "check", "--ignore", "file-missing"}).exit, 0);
 

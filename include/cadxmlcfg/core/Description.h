@@ -104,6 +104,16 @@ struct LookupDescription {
     bool shared = false;
 };
 
+/// Two fields that must name the same record: one of the record a link finds, and one of the
+/// record that links (for a nested link, of the record that holds it).
+struct AgreementDescription {
+    const char* field = nullptr;  ///< of the record the link finds; nullptr: nothing to agree
+    const char* with = nullptr;   ///< of the record that links, or of the one that holds it
+    Compare compare = Compare::Exact;
+    /// What the host does wrong when the two differ.
+    const char* effect = nullptr;
+};
+
 /// A field whose text names a record of another file (or of the same one).
 struct LinkDescription {
     bool nested;  ///< the field is one of the nested records
@@ -117,8 +127,14 @@ struct LinkDescription {
     const char* within = nullptr;
     /// The getter or query that follows the link.
     const char* usedBy = nullptr;
-    /// What the host or the GIS conversion misses when the link finds nothing.
+    /// What the host or the GIS conversion does wrong when the link finds nothing, said of the
+    /// record that links, for which "{}" stands ("the CAD application finds no layer for {}").
     const char* effect = nullptr;
+    /// The library never follows the link, though a host may: a text that names nothing there
+    /// is worth a note, and only when other records of the file do name records there.
+    bool advisory = false;
+    /// A field of the record found that must name what a field of the linking record names.
+    AgreementDescription agreement = {};
 };
 
 /// A field that names its record. A record whose element lacks it, or gives it empty, is stored
@@ -142,6 +158,8 @@ struct CADXMLCFG_API FileDescription {
     std::vector<LookupDescription> lookups;
     std::vector<LinkDescription> links;
     std::vector<IdentifierDescription> identifiers;
+    /// Who asks the file's lookups, as messages to the standard's author name it.
+    const char* askedBy = "the CAD application";
 
     /// The lookup of that getter name, or nullptr.
     const LookupDescription* Lookup(const char* getter) const;

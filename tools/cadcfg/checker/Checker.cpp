@@ -23,71 +23,113 @@ struct RuleEntry {
     const char* id;
     Severity severity;
     std::string summary;
+    const char* help;
 };
 
 // The find-one lookups that answer with the last match, by the descriptions.
 std::string LastMatchGetters() {
-    std::string names;
+    std::vector<std::string> names;
     for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
         for (const cadxmlcfg::LookupDescription& l : file->lookups) {
             if (l.kind != cadxmlcfg::LookupDescription::Kind::FindOne ||
                 l.match != cadxmlcfg::Match::Last)
                 continue;
-            names += (names.empty() ? "" : " and ") + std::string(l.getter);
+            names.push_back(l.getter);
         }
     }
-    return names;
+    return detail::Joined(names);
 }
 
 // Errors for what makes the library answer wrongly or not at all; warnings for what it reads
-// other than the author meant.
+// other than the author meant; notes for what the checker could not judge, or what only a host
+// may read.
 const std::vector<RuleEntry>& RuleTable() {
     static const std::vector<RuleEntry> rules{
         {"file-missing", Severity::Error,
-         "a definition file is not in the directory: its definition stays unloaded and every "
-         "lookup of it answers 0"},
+         "a definition file is not in the directory: the CAD application finds none of its "
+         "records and every lookup of it answers 0",
+         "Add the file, with its document element, to the directory; file names count letter "
+         "case."},
         {"file-unreadable", Severity::Error,
          "a definition file cannot be opened, or is not a regular file: the library cannot "
-         "load it"},
+         "load it",
+         "Make it a regular file that the user of the CAD application may read."},
         {"not-well-formed", Severity::Error,
          "a definition file is not well-formed XML (line, column and reason): the library "
-         "refuses it whole"},
+         "refuses it whole",
+         "Correct the XML at the place the finding names."},
         {"wrong-root", Severity::Error,
          "the document element is not the one the definition reads: the library leaves it "
-         "unloaded"},
+         "unloaded",
+         "Rename the document element to the one the file needs (its name counts letter case), "
+         "or move the content to the file it belongs in."},
         {"bad-encoding", Severity::Error,
          "the bytes are not valid in the declared encoding (UTF-8 when none is declared), or the "
          "encoding is unknown: the library refuses the file; hints the encoding the bytes read "
-         "in, such as GB18030"},
+         "in, such as GB18030",
+         "Declare the encoding the bytes are in, such as <?xml version=\"1.0\" "
+         "encoding=\"GB18030\"?>, or convert the file to the declared one."},
         {"dangling-link", Severity::Error,
-         "a link to another file names nothing there, judged with the comparison of the "
-         "library's join; hints a target that differs only in letter case or blanks"},
+         "a field that names a record of another file (an entity's layer, a command's entity, a "
+         "subject's member, a mapping's attribute, ...) names nothing there, judged with the "
+         "comparison of the library's join; hints a target that differs only in letter case or "
+         "blanks",
+         "Add the record it names to the other file, or correct the name; where a hint says the "
+         "two differ only in letter case or blanks, write them alike."},
         {"misdeclared-encoding", Severity::Warning,
-         "the file declares a Chinese encoding but its bytes are UTF-8: its texts arrive garbled"},
+         "the file declares a Chinese encoding but its bytes are UTF-8: its texts arrive garbled",
+         "Declare encoding=\"UTF-8\", or convert the file to the declared encoding."},
         {"unreachable-record", Severity::Warning,
-         "a record whose key equals another's under the lookup's comparison: the lookup answers "
-         "with the first (" +
-             LastMatchGetters() + ": the last) and never with this one"},
+         "records whose keys are equal under the lookup's comparison shadow each other: the "
+         "lookup answers with the first (" +
+             LastMatchGetters() +
+             ": the last) and never with the others; one finding names them all",
+         "Give each record its own key, or remove the repeat."},
         {"merged-in-listing", Severity::Warning,
-         "identifiers equal but for letter case: the listing names only the first of them"},
+         "identifiers equal but for letter case: the listing names only the first of them",
+         "Write the identifier in one spelling, or make the two distinct."},
+        {"link-disagrees", Severity::Warning,
+         "a record names another that says otherwise: an entity listed under one layer in the "
+         "layer-to-entity file, or drawn by a command on one layer, whose own LayerID names "
+         "another",
+         "Make the two name the same record: move the entry, or correct the field the finding "
+         "names."},
         {"blank-around-id", Severity::Warning,
          "an identifier or key with blanks at its start or end: lookups compare texts as they "
-         "stand"},
+         "stand",
+         "Remove the blanks."},
         {"key-in-wrong-form", Severity::Warning,
          "a key written where the reader does not look (an attribute for a child element or the "
-         "reverse, the other layout of an IsAttr file, pairs outside Attributes): it is ignored"},
+         "reverse, the other layout of an IsAttr file, pairs outside Attributes): it is ignored",
+         "Write the key in the form the finding names, or change IsAttr on the document "
+         "element when the whole file uses the other form."},
         {"unknown-key", Severity::Warning,
          "an attribute or child element that is no key but close to one (child element names "
-         "count letter case): it is ignored; says which key was meant"},
+         "count letter case): it is ignored; says which key was meant",
+         "Rename it to the key the finding names."},
         {"repeated-key", Severity::Warning,
-         "a key given twice in one element: the reader takes the first"},
+         "a key given twice in one element (an attribute twice in other letter case): the reader "
+         "takes the first",
+         "Keep one of them."},
         {"missing-id", Severity::Warning,
-         "a record without its identifier: it is stored with an empty one"},
+         "a record without its identifier: it is stored with an empty one, and no lookup finds it",
+         "Give the record its identifier, or remove an element that is not meant as a record."},
         {"not-a-number", Severity::Warning,
-         "a numeric key whose text the conversion reads as 0 or cuts short"},
+         "a numeric key whose text the conversion reads as 0 or cuts short",
+         "Write a whole number, or a decimal number with a point, as the finding says."},
         {"not-a-boolean", Severity::Warning,
          "a flag whose text reads as false although it is neither false nor 0 (only true and 1 "
-         "count as true)"},
+         "count as true)",
+         "Write true or false."},
+        {"advisory-link", Severity::Note,
+         "a field the library never reads but hosts take for a name of another file's records "
+         "(a logic rule's elements as entity codes) names nothing there, while other records of "
+         "the file do",
+         "If it is meant as such a name, correct it or add the record it names."},
+        {"unchecked-links", Severity::Note,
+         "a definition file did not load, so the links into it from the other files were not "
+         "checked: says which, and why the file did not load",
+         "Correct the file that did not load (its own finding says why), then check again."},
     };
     return rules;
 }
@@ -138,9 +180,10 @@ std::string EncodingWhy(const detail::EncodingCheck& enc) {
     return "the file is read as " + enc.encoding;
 }
 
-std::string EncodingMessage(const detail::EncodingCheck& enc) {
+std::string EncodingMessage(const FileDescription& file, const detail::EncodingCheck& enc) {
     std::string m = "bytes " + enc.badBytes + " are not valid " + enc.encoding + " (" +
-                    EncodingWhy(enc) + "): the library refuses the whole file.";
+                    EncodingWhy(enc) + "): the library refuses the whole file, and " +
+                    file.askedBy + " finds none of its " + detail::Plural(file.record->noun) + ".";
     if (enc.readsAs == "GB18030")
         return m + " The bytes read as GB18030 (" + detail::Quote(enc.sample) +
                "): declare it with <?xml version=\"1.0\" encoding=\"GB18030\"?>, or convert the "
@@ -154,10 +197,10 @@ std::string EncodingMessage(const detail::EncodingCheck& enc) {
 
 void FileMissing(const FileDescription& file, const std::string& path,
                  const std::vector<std::string>& entries, detail::Sink& sink) {
-    std::string m = std::string(file.fileName) +
-                    " is missing: its definition stays unloaded and every lookup of it answers 0. "
-                    "Add the file (document element " +
-                    file.root + ") to the directory.";
+    std::string m = std::string(file.fileName) + " is missing: " + file.askedBy +
+                    " finds none of its " + detail::Plural(file.record->noun) +
+                    " (every lookup of it answers 0). Add the file (document element <" +
+                    file.root + ">) to the directory.";
     for (const std::string& name : entries) {
         if (name != file.fileName && CComString(name).CompareNoCase(file.fileName) == 0) {
             m += " A file '" + name +
@@ -173,10 +216,9 @@ void WrongRoot(const FileDescription& file, const std::string& path,
                const Standard::LoadState& state, detail::Sink& sink) {
     const std::string& found = state.root;
     std::string m = "the document element is <" + found + ">, but " + file.fileName +
-                    " must have <" + file.root +
-                    ">: the library leaves the definition unloaded. Rename the document element "
-                    "to <" +
-                    file.root + ">";
+                    " must have <" + file.root + ">: the library does not load the file, and " +
+                    file.askedBy + " finds none of its " + detail::Plural(file.record->noun) +
+                    ". Rename the document element to <" + file.root + ">";
     if (CComString(found).CompareNoCase(file.root) == 0) {
         m += " (its name counts letter case)";
     } else {
@@ -226,6 +268,7 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
     checked.path = path;
     detail::Hearing hearing(checked.heard);
     const Standard::LoadState state = standard.Load(file, &hearing);
+    checked.state = state;
     if (!state.loaded) {
         std::string reason;
         switch (state.failure) {
@@ -261,11 +304,12 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
     if (!enc.known && !state.loaded) {
         sink.Add("bad-encoding", path, 1, 0,
                  "the file declares encoding '" + enc.encoding +
-                     "', which the reader does not know: the library refuses the whole file. "
-                     "Declare UTF-8 or GB18030 and store the bytes in that encoding.");
+                     "', which the reader does not know: the library refuses the whole file, and " +
+                     file.askedBy + " finds none of its " + detail::Plural(file.record->noun) +
+                     ". Declare UTF-8 or GB18030 and store the bytes in that encoding.");
         encodingReported = true;
     } else if (!enc.valid) {
-        sink.Add("bad-encoding", path, enc.line, enc.column, EncodingMessage(enc));
+        sink.Add("bad-encoding", path, enc.line, enc.column, EncodingMessage(file, enc));
         encodingReported = true;
     } else if (enc.looksUtf8) {
         sink.Add("misdeclared-encoding", path, enc.line, 0,
@@ -289,12 +333,14 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
         if (encodingReported && (line == 0 || line >= enc.line)) return;
         sink.Add("not-well-formed", path, line, column,
                  std::string(file.fileName) + " is not well-formed XML: " + why +
-                     ". The library refuses the whole file; correct the XML at this place.");
+                     ". The library refuses the whole file, and " + file.askedBy +
+                     " finds none of its " + detail::Plural(file.record->noun) +
+                     "; correct the XML at this place.");
         return;
     }
     checked.loaded = true;
     checked.records = Records(standard, file, checked.heard);
-    detail::CheckKeys(checked, read ? detail::FindWrittenRoot(bytes) : detail::WrittenRoot{}, sink);
+    detail::CheckKeys(checked, sink);
     detail::CheckLookups(checked, sink);
 }
 
@@ -303,9 +349,45 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
 namespace detail {
 
 void Sink::Add(const std::string& rule, const std::string& file, long line, long column,
-               std::string message) {
-    m_diagnostics.push_back(
-        Diagnostic{file, line, column, SeverityOf(rule), rule, std::move(message)});
+               std::string message, std::vector<Location> related) {
+    m_diagnostics.push_back(Diagnostic{file, line, column, SeverityOf(rule), rule,
+                                       std::move(message), std::move(related)});
+}
+
+std::string WhyNotLoaded(const CheckedFile& file) {
+    const Standard::LoadState& state = file.state;
+    const std::string at = state.line > 0 ? " at line " + std::to_string(state.line) : "";
+    switch (state.failure) {
+        case LoadFailure::Missing:
+            return "it is missing";
+        case LoadFailure::NotRegularFile:
+            return "it is not a regular file";
+        case LoadFailure::Unreadable:
+            return "it cannot be read";
+        case LoadFailure::NotWellFormed:
+            return "it is not well-formed XML" + at;
+        case LoadFailure::WrongRoot:
+            return "its document element is <" + state.root + ">, not <" + file.file->root + ">";
+        case LoadFailure::OverLimit:
+            return "it is over a limit the library sets on hostile files" + at;
+        case LoadFailure::None:
+            break;
+    }
+    return "it was not loaded";
+}
+
+std::string Article(const std::string& noun) {
+    const bool vowel = !noun.empty() && std::strchr("aeiouAEIOU", noun[0]) != nullptr;
+    return (vowel ? "an " : "a ") + noun;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    return out;
 }
 
 Severity SeverityOf(const std::string& rule) {
@@ -359,6 +441,7 @@ CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
     std::vector<std::string> entries;
     if (!ListDirectory(options.cfgDir, entries, report.error)) {
         report.ran = false;
+        report.failed = true;
         return report;
     }
     detail::Sink sink;
@@ -367,8 +450,13 @@ CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
         CheckFile(standard, *cadxmlcfg::Descriptions()[i], options.cfgDir, entries, files[i], sink);
     detail::CheckLinks(files, sink);
 
-    for (Diagnostic& d : sink.diagnostics())
-        if (!options.ignored.count(d.rule)) report.diagnostics.push_back(std::move(d));
+    for (const detail::CheckedFile& f : files) report.filesRead += f.loaded ? 1 : 0;
+    for (Diagnostic& d : sink.diagnostics()) {
+        if (options.ignored.count(d.rule)) continue;
+        report.failed = report.failed || d.severity == Severity::Error ||
+                        (options.strict && d.severity == Severity::Warning);
+        report.diagnostics.push_back(std::move(d));
+    }
     std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
                      [](const Diagnostic& a, const Diagnostic& b) {
                          return std::tie(a.file, a.line, a.column, a.rule) <
@@ -386,7 +474,8 @@ const std::vector<RuleInfo>& Rules() {
     static const std::vector<RuleInfo> rules = [] {
         std::vector<RuleInfo> out;
         for (const RuleEntry& r : RuleTable())
-            out.push_back({r.id, std::string(SeverityName(r.severity)) + ": " + r.summary});
+            out.push_back({r.id, std::string(SeverityName(r.severity)) + ": " + r.summary,
+                           r.severity, r.help});
         return out;
     }();
     return rules;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +15,16 @@ enum class Severity { Error, Warning, Note };
 /// "error", "warning" or "note", as compilers print them.
 const char* SeverityName(Severity severity);
 
-/// One finding: where it is (lines and columns from 1; 0 when not known), how bad, which rule.
+/// A place in a file (lines and columns from 1; 0 when not known), with what it is to a finding.
+struct Location {
+    std::string file;
+    long line = 0;
+    long column = 0;
+    std::string message;
+};
+
+/// One finding: where it is (lines and columns from 1; 0 when not known), how bad, which rule,
+/// and the other places it names (the other record of a pair that shadow each other).
 struct Diagnostic {
     std::string file;
     long line = 0;
@@ -22,6 +32,7 @@ struct Diagnostic {
     Severity severity;
     std::string rule;
     std::string message;
+    std::vector<Location> related = {};
 };
 
 struct CheckOptions {
@@ -29,6 +40,8 @@ struct CheckOptions {
     std::string cfgDir;
     /// Rule ids whose findings are dropped.
     std::set<std::string> ignored;
+    /// Warnings fail the check as errors do (for CI).
+    bool strict = false;
 };
 
 struct CheckReport {
@@ -37,6 +50,11 @@ struct CheckReport {
     std::string error;
     /// In file and line order.
     std::vector<Diagnostic> diagnostics;
+    /// How many of the definition files loaded.
+    std::size_t filesRead = 0;
+    /// The findings fail the check: an error, or with options.strict a warning (notes never);
+    /// also when the check could not run.
+    bool failed = false;
 };
 
 /// Validates the drawing standard that standard reads, loading each of its definitions once;
@@ -49,14 +67,21 @@ CheckReport RunChecks(const CheckOptions& options);
 
 /// `FILE:LINE[:COLUMN]: SEVERITY: MESSAGE [RULE]` lines, then a one-line summary.
 std::string FormatText(const CheckReport& report);
-/// A JSON array of {file, line, column, severity, rule, message} (line and column 0 when not
-/// known); an empty array when the check could not run.
+/// A JSON object: "findings", an array of {file, line, column, severity, rule, message,
+/// related} (line 0 for the file as a whole, column null when not known; related, the other
+/// places a finding names, as {file, line, column, message}), then "summary", {errors,
+/// warnings, notes, filesRead, failed}; with "error" when the check could not run.
 std::string FormatJson(const CheckReport& report);
-/// A SARIF 2.1.0 log with one run.
+/// A SARIF 2.1.0 log with one run: the tool's rules, the findings with their related locations,
+/// and whether the run succeeded (when it could not run, the reason as a notification).
 std::string FormatSarif(const CheckReport& report);
 
 struct RuleInfo {
+    /// The id, and "SEVERITY: what the rule looks for".
     std::string id, summary;
+    Severity severity = Severity::Warning;
+    /// What the author does about a finding.
+    std::string help = {};
 };
 /// Every rule the checker knows, with its severity and what it looks for.
 const std::vector<RuleInfo>& Rules();

@@ -23,12 +23,20 @@ void Hearing::Root(const std::string& name, bool switchOn, long line) {
     m_heard.rootLine = line;
 }
 
+void Hearing::RootAttribute(const std::string& name, const CComString& value, long, long) {
+    m_heard.rootAttributes.push_back({name, value.str()});
+}
+
 void Hearing::Record(const LevelDescription& level, std::size_t, bool nested, long line) {
-    HeardRecord r{&level, line, std::vector<HeardKey>(level.fields.size()), {}, {}};
+    HeardRecord r{&level, line, std::string(), std::vector<HeardKey>(level.fields.size()), {}, {}};
     if (nested && !m_heard.records.empty())
         m_heard.records.back().nested.push_back(std::move(r));
     else
         m_heard.records.push_back(std::move(r));
+}
+
+void Hearing::RecordElement(const LevelDescription& level, const std::string& name, long, long) {
+    if (HeardRecord* r = Open(level)) r->element = name;
 }
 
 // The open record of that level: the file's last record, or its last nested record. A record's
@@ -70,6 +78,11 @@ std::string Record::Text(const char* field) const {
     const FieldDescription* f = level->Field(field);
     const CComString* text = f && f->text ? f->text(data) : nullptr;
     return text ? text->str() : std::string();
+}
+
+const char* Record::KeyOf(const char* field) const {
+    const FieldDescription* f = level->Field(field);
+    return f ? f->key : field;
 }
 
 long Record::LineOf(const char* field) const {

@@ -12,7 +12,6 @@
 #include <cadxmlcfg/facade/Standard.h>
 
 #include "Checker.h"
-#include "RootTag.h"
 
 namespace cadcfg {
 namespace detail {
@@ -21,7 +20,7 @@ namespace detail {
 class Sink {
   public:
     void Add(const std::string& rule, const std::string& file, long line, long column,
-             std::string message);
+             std::string message, std::vector<Location> related = {});
     std::vector<Diagnostic>& diagnostics() { return m_diagnostics; }
 
   private:
@@ -35,6 +34,10 @@ Severity SeverityOf(const std::string& rule);
 std::string Quote(const std::string& text);
 /// "layers" for "layer", "entities" for "entity".
 std::string Plural(const std::string& noun);
+/// "a layer", "an attribute pair".
+std::string Article(const std::string& noun);
+/// "A, B and C".
+std::string Joined(const std::vector<std::string>& items);
 /// ASCII letter case ignored, as the reader compares attribute names.
 bool SameNoCase(const std::string& a, const std::string& b);
 
@@ -50,7 +53,7 @@ struct Passed {
     enum class What {
         OtherForm,  ///< field's key written in the other form (form: the one found)
         Unnamed,    ///< an attribute or child element (form) that names no key
-        Repeated,   ///< a second child element of field's key
+        Repeated,   ///< a second child element of field's key, or its attribute in other case
     } what;
     const cadxmlcfg::FieldDescription* field;  ///< OtherForm, Repeated
     cadxmlcfg::Form form;
@@ -62,11 +65,18 @@ struct Passed {
 struct HeardRecord {
     const cadxmlcfg::LevelDescription* level;
     long line;
+    std::string element;         ///< the element's name, as written
     std::vector<HeardKey> keys;  ///< one per field of the level
     std::vector<Passed> passed;  ///< in document order
     std::vector<HeardRecord> nested;
 
     const HeardKey& Key(const cadxmlcfg::FieldDescription& field) const;
+};
+
+/// An attribute of the document element, as written.
+struct HeardAttribute {
+    std::string name;
+    std::string value;
 };
 
 /// What a load of one file heard: the document element and every record, in document order.
@@ -75,6 +85,7 @@ struct HeardFile {
     std::string rootName;
     bool switchOn = false;
     long rootLine = 0;
+    std::vector<HeardAttribute> rootAttributes;
     std::vector<HeardRecord> records;
 };
 
@@ -84,8 +95,12 @@ class Hearing : public cadxmlcfg::ReadListener {
     explicit Hearing(HeardFile& heard) : m_heard(heard) {}
 
     void Root(const std::string& name, bool switchOn, long line) override;
+    void RootAttribute(const std::string& name, const CComString& value, long line,
+                       long column) override;
     void Record(const cadxmlcfg::LevelDescription& level, std::size_t index, bool nested,
                 long line) override;
+    void RecordElement(const cadxmlcfg::LevelDescription& level, const std::string& name, long line,
+                       long column) override;
     void Key(const cadxmlcfg::LevelDescription& level, const cadxmlcfg::FieldDescription& field,
              cadxmlcfg::Form form, const CComString& text, long line, long column) override;
     void Repeated(const cadxmlcfg::LevelDescription& level,
@@ -115,12 +130,15 @@ struct Record {
     std::string Text(const char* field) const;
     /// The line of the field's key, else the record's.
     long LineOf(const char* field) const;
+    /// The key the field is read from, as the file writes it (the field's name when unknown).
+    const char* KeyOf(const char* field) const;
 };
 
 /// One definition file as the checker found it.
 struct CheckedFile {
     const cadxmlcfg::FileDescription* file = nullptr;
     std::string path;  ///< as findings name it
+    cadxmlcfg::Standard::LoadState state;
     bool loaded = false;
     HeardFile heard;
     std::vector<Record> records;  ///< when loaded
@@ -130,13 +148,19 @@ struct CheckedFile {
 bool IsIdentifier(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
 bool IsCompared(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
 
+/// Why a definition did not load, as a clause: "it is missing", "it is not well-formed XML
+/// (line 4)".
+std::string WhyNotLoaded(const CheckedFile& file);
+
 /// What the reader misread in each record of a loaded file: keys in the wrong form or the other
 /// layout, unknown keys, conversions, blanks, repeats, missing identifiers, and the file-wide
 /// switch as written in the document element.
-void CheckKeys(const CheckedFile& file, const WrittenRoot& root, Sink& sink);
+void CheckKeys(const CheckedFile& file, Sink& sink);
 /// Records that a find-one lookup never reaches and keys that a listing merges, in one file.
 void CheckLookups(const CheckedFile& file, Sink& sink);
-/// Links between loaded files that name nothing, judged as the link compares.
+/// Every link of the descriptions between the files: what names nothing, judged as the link
+/// compares; what disagrees with the record it finds; and the links not checked because a file
+/// they need did not load.
 void CheckLinks(const std::vector<CheckedFile>& files, Sink& sink);
 
 }  // namespace detail

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -105,12 +106,6 @@ std::string AsciiTrim(const std::string& s) {
 
 std::string Tag(const std::string& name) { return "<" + name + ">"; }
 
-// "an attribute pair", "a GIS attribute".
-std::string Article(const std::string& noun) {
-    const bool vowel = !noun.empty() && std::strchr("aeiouAEIOU", noun[0]) != nullptr;
-    return (vowel ? "an " : "a ") + noun;
-}
-
 std::string Listed(const std::vector<std::string>& names, bool attribute) {
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -125,8 +120,9 @@ class KeyChecker {
     KeyChecker(const CheckedFile& file, Sink& sink)
         : m_file(*file.file), m_path(file.path), m_switchOn(file.heard.switchOn), m_sink(sink) {}
 
-    void Run(const CheckedFile& file, const WrittenRoot& root) {
-        if (m_file.switchKind != FileDescription::Switch::None) CheckSwitch(file.heard, root);
+    void Run(const CheckedFile& file) {
+        if (m_file.switchKind != FileDescription::Switch::None) CheckSwitch(file.heard);
+        CountElements(file.heard);
         for (const HeardRecord& r : file.heard.records) Check(r);
         FinishSwitch(file.heard.rootLine);
     }
@@ -231,6 +227,7 @@ class KeyChecker {
         std::vector<std::string> otherAttributes, otherChildren;
         long otherChildLine = 0;
         std::set<std::pair<std::string, Form>> otherForms;
+        std::set<std::string> repeated;
         for (const Passed& p : r.passed) {
             switch (p.what) {
                 case Passed::What::OtherForm: {
@@ -274,12 +271,23 @@ class KeyChecker {
                         UnnamedChild(r, p, otherChildren, otherChildLine, explained);
                     break;
                 case Passed::What::Repeated: {
+                    // One key that fills several fields is one finding.
+                    if (!repeated.insert(p.field->key).second) break;
                     const HeardKey& first = r.Key(*p.field);
-                    Add("repeated-key", p.line,
-                        "the " + std::string(level.noun) + " has a second " + Tag(p.field->key) +
-                            " element: the reader takes the first (line " +
-                            std::to_string(first.line) + ", " + Quote(first.text) +
-                            ") and ignores this one. Keep one of them.");
+                    const std::string noun = level.noun;
+                    if (FormOf(*p.field) == Form::Attribute) {
+                        Add("repeated-key", p.line,
+                            "the " + noun + " gives the attribute " + p.field->key +
+                                " twice, in two letter cases: attribute names are compared "
+                                "ignoring letter case, so the reader takes the first (" +
+                                Quote(first.text) + ") and ignores the other. Keep one of them.");
+                    } else {
+                        Add("repeated-key", p.line,
+                            "the " + noun + " has a second " + Tag(p.field->key) +
+                                " element: the reader takes the first (line " +
+                                std::to_string(first.line) + ", " + Quote(first.text) +
+                                ") and ignores this one. Keep one of them.");
+                    }
                     break;
                 }
             }
@@ -299,7 +307,7 @@ class KeyChecker {
             if (!Role(f, nested).identifier || explained.count(f.name)) continue;
             const HeardKey& key = r.Key(f);
             if (key.present && !key.text.empty()) continue;
-            Add("missing-id", key.present ? key.line : r.line, MissingId(f, level, key.present));
+            Add("missing-id", key.present ? key.line : r.line, MissingId(f, r, key.present));
             explained.insert(f.name);
         }
     }
@@ -366,9 +374,10 @@ class KeyChecker {
         }
     }
 
-    // A record that lacks an identifier read from its attribute, and whose first nested record
-    // holds none of the nested level's keys: the identifier written as a child element, which
-    // the reader takes for one more nested record. That record is not judged on its own.
+    // A record that lacks an identifier read from its attribute, and a nested element named
+    // like that identifier that holds none of the nested level's keys: the identifier written as
+    // a child element, which the reader takes for one more nested record. That record is not
+    // judged on its own.
     const HeardRecord* TakenAsNested(const HeardRecord& r, std::set<std::string>& explained) {
         const LevelDescription& level = *r.level;
         if (level.nesting != LevelDescription::Nesting::Children) return nullptr;
@@ -382,15 +391,14 @@ class KeyChecker {
         }
         if (!lacking) return nullptr;
         for (const HeardRecord& n : r.nested) {
-            if (!HoldsNoKeys(n)) continue;
+            if (!SameNoCase(n.element, lacking->key) || !HoldsNoKeys(n)) continue;
             explained.insert(lacking->name);
             const std::string noun = level.noun, item = n.level->noun;
             Add("key-in-wrong-form", n.line,
-                "the " + noun + " has no attribute " + lacking->key +
-                    ", and this element holds none of the keys of " + Article(item) +
-                    ": if it is the " + noun + "'s " + lacking->key +
-                    " written as a child element, the reader takes it for one more " + item +
-                    " with empty fields and the " + noun + " gets an empty " + lacking->name +
+                "the " + noun + "'s " + lacking->key + " is written as a child element " +
+                    Tag(n.element) + ", but it is read from an attribute of the " + noun +
+                    " element: the reader takes " + Tag(n.element) + " for one more " + item +
+                    ", with empty fields, and the " + noun + " gets an empty " + lacking->key +
                     ". Write " + lacking->key + "=\"...\" on the " + noun + " element instead.");
             return &n;
         }
@@ -399,23 +407,28 @@ class KeyChecker {
 
     // The document element's switch as written: a text the flag reads as false although it is
     // not false, and misspellings of its name.
-    void CheckSwitch(const HeardFile& heard, const WrittenRoot& root) {
-        if (!heard.root || !root.found || root.name != heard.rootName) return;
-        const WrittenAttribute* given = nullptr;
-        for (const WrittenAttribute& a : root.attributes) {
-            if (SameNoCase(a.name, kSwitch)) {
+    void CheckSwitch(const HeardFile& heard) {
+        if (!heard.root) return;
+        // The reader takes the first attribute of the switch's name, letter case ignored.
+        const HeardAttribute* given = nullptr;
+        for (const HeardAttribute& a : heard.rootAttributes) {
+            if (!SameNoCase(a.name, kSwitch)) continue;
+            if (!given) {
                 given = &a;
-                break;
+                continue;
             }
+            Add("repeated-key", heard.rootLine,
+                "the document element gives " + std::string(kSwitch) + " twice, as " + given->name +
+                    " and " + a.name +
+                    ": attribute names are compared ignoring letter case, so the reader takes "
+                    "the first (" +
+                    Quote(given->value) + ") and ignores the other. Keep one of them.");
         }
-        // The bytes must say what the load heard, or they are not read the same way.
-        const bool on = given && given->known && CComString(given->value).GetBool();
-        if ((given && !given->known) || on != heard.switchOn) return;
         if (given) {
             CheckBool(kSwitch, given->value, "", heard.rootLine, "the document element");
             return;
         }
-        for (const WrittenAttribute& a : root.attributes) {
+        for (const HeardAttribute& a : heard.rootAttributes) {
             if (!Close(a.name, kSwitch)) continue;
             Add("unknown-key", heard.rootLine,
                 "attribute " + a.name + " of the document element is not read; did you mean " +
@@ -540,27 +553,53 @@ class KeyChecker {
     static std::string Effect(const FieldDescription& f) {
         switch (f.conversion) {
             case Conversion::Integer:
-                return std::string("0 for ") + f.name;
+                return std::string("0 for ") + f.key;
             case Conversion::Double:
-                return std::string("0.0 for ") + f.name;
+                return std::string("0.0 for ") + f.key;
             case Conversion::Flag:
                 return std::string(CComString(f.defaultText).GetBool() ? "true" : "false") +
-                       " for " + f.name;
+                       " for " + f.key;
             case Conversion::BarList:
-                return std::string("an empty ") + f.name + " list";
+                return std::string("an empty ") + f.key + " list";
             case Conversion::Text:
                 break;
         }
-        return std::string("an empty ") + f.name;
+        return std::string("an empty ") + f.key;
     }
 
-    std::string MissingId(const FieldDescription& f, const LevelDescription& level,
-                          bool present) const {
+    std::string MissingId(const FieldDescription& f, const HeardRecord& r, bool present) const {
+        const LevelDescription& level = *r.level;
         const std::string where = FormOf(f) == Form::Attribute ? "attribute " + std::string(f.key)
                                                                : "child element " + Tag(f.key);
-        return std::string("the ") + level.noun + (present ? " has an empty " : " has no ") +
-               where + ": it is stored with an empty " + f.name +
-               ", which only an empty key finds. Give it its " + f.key + ".";
+        std::string m = std::string("the ") + level.noun +
+                        (present ? " has an empty " : " has no ") + where + ": " + m_file.askedBy +
+                        " never finds it by its " + f.key +
+                        " (it is stored with an empty one). Give it its " + f.key + ".";
+        // An element named unlike its siblings, with nothing of a record in it, may not be meant
+        // as one: every element in its place is read as a record.
+        const auto usual = m_usualElement.find(&level);
+        if (usual != m_usualElement.end() && !r.element.empty() && r.element != usual->second &&
+            HoldsNoKeys(r)) {
+            m += " Its element " + Tag(r.element) + " is not named like the other " +
+                 Plural(level.noun) + " (" + Tag(usual->second) + "), but every element in its " +
+                 "place is read as " + Article(level.noun) + ": if it is not one, remove it.";
+        }
+        return m;
+    }
+
+    // The name most records of each level are written with, where at least two share it.
+    void CountElements(const HeardFile& heard) {
+        std::map<const LevelDescription*, std::map<std::string, std::size_t>> counts;
+        for (const HeardRecord& r : heard.records) {
+            ++counts[r.level][r.element];
+            for (const HeardRecord& n : r.nested) ++counts[n.level][n.element];
+        }
+        for (const auto& [level, names] : counts) {
+            const auto most =
+                std::max_element(names.begin(), names.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (most->second >= 2 && !most->first.empty()) m_usualElement[level] = most->first;
+        }
     }
 
     void CheckValue(const FieldDescription& f, const HeardKey& key, const LevelDescription& level,
@@ -693,13 +732,12 @@ class KeyChecker {
     Sink& m_sink;
     std::vector<Pending> m_pending;
     std::unordered_map<const FieldDescription*, FieldRole> m_roles;
+    std::map<const LevelDescription*, std::string> m_usualElement;
 };
 
 }  // namespace
 
-void CheckKeys(const CheckedFile& file, const WrittenRoot& root, Sink& sink) {
-    KeyChecker(file, sink).Run(file, root);
-}
+void CheckKeys(const CheckedFile& file, Sink& sink) { KeyChecker(file, sink).Run(file); }
 
 }  // namespace detail
 }  // namespace cadcfg
