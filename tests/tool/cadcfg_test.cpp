@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -662,6 +663,387 @@ TEST(Variants, TheOtherFormsReadIntoTheSameStandard) {
         }
     }
     EXPECT_EQ(Cadcfg({"--cfg", attrsDir.path(), "check"}).exit, 0);
+}
+
+// The tests of writing a standard: its format described, a new one, two compared, and the
+// messages a CI job meets.
+
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::LevelDescription;
+
+const char* FormToken(cadxmlcfg::Form form) {
+    switch (form) {
+        case cadxmlcfg::Form::Attribute:
+            return "attribute";
+        case cadxmlcfg::Form::ChildElement:
+            return "child-element";
+        case cadxmlcfg::Form::BySwitch:
+            return "by-switch";
+    }
+    return "";
+}
+
+// The levels of a file in the order describe gives them: the records, then each layout of the
+// nested records.
+std::vector<const LevelDescription*> LevelsOf(const FileDescription& file) {
+    std::vector<const LevelDescription*> levels{file.record};
+    for (const LevelDescription* nested : {file.record->nested, file.record->nestedWhenSwitched})
+        if (nested && file.record->nesting != LevelDescription::Nesting::None)
+            levels.push_back(nested);
+    return levels;
+}
+
+// The described key of a level that fills field.
+const ordered_json* DescribedKey(const ordered_json& level, const char* field) {
+    for (const auto& key : level["keys"])
+        for (const auto& f : key["fields"])
+            if (f["field"] == field) return &key;
+    return nullptr;
+}
+
+TEST(Describe, JsonGivesEveryKeyOfEveryLevelWithItsFormTypeLinksAndLookups) {
+    const std::vector<std::string> args{"--format", "json", "describe"};
+    const Result r = Cadcfg(args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const ordered_json files = Parse(r, args)["files"];
+    ASSERT_EQ(files.size(), cadxmlcfg::Descriptions().size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FileDescription& file = *cadxmlcfg::Descriptions()[i];
+        SCOPED_TRACE(file.name);
+        const ordered_json& described = files[i];
+        EXPECT_EQ(described["fileName"], file.fileName);
+        EXPECT_EQ(described["root"], file.root);
+        std::vector<ordered_json> levels{described["records"]};
+        if (described["records"].contains("nested"))
+            for (const auto& layout : described["records"]["nested"]["layouts"])
+                levels.push_back(layout);
+        const std::vector<const LevelDescription*> expected = LevelsOf(file);
+        ASSERT_EQ(levels.size(), expected.size());
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            const bool nested = l > 0;
+            for (const cadxmlcfg::FieldDescription& f : expected[l]->fields) {
+                SCOPED_TRACE(std::string(expected[l]->type) + "::" + f.name);
+                const ordered_json* key = DescribedKey(levels[l], f.name);
+                ASSERT_NE(key, nullptr);
+                EXPECT_EQ((*key)["key"], f.key);
+                EXPECT_EQ((*key)["form"], FormToken(f.form));
+                for (const cadxmlcfg::LinkDescription& link : file.links) {
+                    if (link.nested != nested || std::strcmp(link.field, f.name) != 0) continue;
+                    const auto& to = (*key)["linksTo"];
+                    EXPECT_TRUE(std::any_of(
+                        to.begin(), to.end(),
+                        [&](const ordered_json& t) {
+                            return t["file"] == link.target && t["field"] == link.targetField &&
+                                   t["compare"] == (link.compare == cadxmlcfg::Compare::IgnoreCase
+                                                        ? "ignore-case"
+                                                        : "exact");
+                        }))
+                        << "link to " << link.target;
+                }
+                for (const cadxmlcfg::LookupDescription& lookup : file.lookups) {
+                    if (lookup.nested != nested || std::strcmp(lookup.field, f.name) != 0) continue;
+                    const auto& lookups = (*key)["lookups"];
+                    EXPECT_TRUE(std::any_of(lookups.begin(), lookups.end(), [&](const auto& d) {
+                        return d["getter"] == lookup.getter &&
+                               d["match"] ==
+                                   (lookup.match == cadxmlcfg::Match::Last ? "last" : "first") &&
+                               d["compare"] == (lookup.compare == cadxmlcfg::Compare::IgnoreCase
+                                                    ? "ignore-case"
+                                                    : "exact");
+                    })) << lookup.getter;
+                }
+            }
+        }
+    }
+}
+
+TEST(Describe, TextNamesEveryKeyWithItsFormUnderItsFile) {
+    const Result r = Cadcfg({"describe"}, {{"COLUMNS", "10000"}});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        SCOPED_TRACE(file->name);
+        const std::size_t begin = r.out.find(std::string("\n") + file->fileName + "  ");
+        ASSERT_NE(begin, std::string::npos);
+        const std::size_t end = r.out.find("\n\n", begin + 1);
+        const std::string section = r.out.substr(begin, end - begin);
+        EXPECT_NE(section.find(std::string("<") + file->root + ">"), std::string::npos);
+        for (const LevelDescription* level : LevelsOf(*file)) {
+            for (const cadxmlcfg::FieldDescription& f : level->fields) {
+                const char* words = f.form == cadxmlcfg::Form::Attribute      ? "attribute"
+                                    : f.form == cadxmlcfg::Form::ChildElement ? "child element"
+                                                                              : "by the switch";
+                EXPECT_NE(section.find(std::string("\n    ") + f.key + "  " + words),
+                          std::string::npos)
+                    << f.key;
+            }
+        }
+    }
+
+    // One file alone, and a name that is none.
+    const Result one = Cadcfg({"describe", "GISLayerDef.xml"});
+    EXPECT_EQ(one.exit, 0);
+    EXPECT_EQ(one.out.rfind("GISLayerDef.xml  gis-layers", 0), 0u) << one.out;
+    EXPECT_EQ(one.out.find("CADLayerSet.xml  "), std::string::npos);
+    const Result none = Cadcfg({"describe", "nosuch"});
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_NE(none.err.find("cad-to-gis"), std::string::npos) << none.err;
+}
+
+TEST(Describe, TheCommittedFormatPageIsWhatTheToolWrites) {
+    const Result r = Cadcfg({"--format", "markdown", "describe"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(r.out == ReadFile(SourceDir() + "/docs/format.md"))
+        << "docs/format.md is stale; write it again with\n"
+           "  build/dev/bin/cadcfg describe --format markdown > docs/format.md";
+    const Result elsewhere = Cadcfg({"--format", "markdown", "status"});
+    EXPECT_EQ(elsewhere.exit, 2);
+    EXPECT_NE(elsewhere.err.find("describe"), std::string::npos) << elsewhere.err;
+}
+
+// The values of a field in every record of a dump (or of every nested record), case folded
+// when the comparison ignores letter case.
+std::set<std::string> ValuesIn(const ordered_json& records, bool nested, const char* nestedField,
+                               const char* field, bool fold) {
+    std::set<std::string> values;
+    const auto add = [&](const ordered_json& record) {
+        const ordered_json& value = record.is_string() ? record : record[field];
+        if (!value.is_string()) return;
+        values.insert(fold ? Upper(value.get<std::string>()) : value.get<std::string>());
+    };
+    for (const auto& record : records) {
+        if (!nested) {
+            add(record);
+        } else {
+            for (const auto& item : record[nestedField]) add(item);
+        }
+    }
+    return values;
+}
+
+TEST(New, WritesAStandardThatLoadsPassesTheStrictCheckAndWhoseLinksFindTheirRecords) {
+    const TempDir base;
+    const std::string dir = base.File("standard/v1");  // made with its parent
+    const Result made = Cadcfg({"new", dir});
+    ASSERT_EQ(made.exit, 0) << made.err;
+
+    const std::vector<std::string> status{"--cfg", dir, "--format", "json", "status"};
+    const Result loaded = Cadcfg(status);
+    EXPECT_EQ(loaded.exit, 0) << loaded.err;
+    for (const auto& row : Parse(loaded, status)) {
+        EXPECT_EQ(row["state"], "loaded") << row.dump();
+        EXPECT_GE(row["records"], 1) << row.dump();
+    }
+    const Result check = Cadcfg({"--cfg", dir, "check", "--strict"});
+    EXPECT_EQ(check.exit, 0) << check.out << check.err;
+
+    std::map<std::string, ordered_json> dumps;
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        const std::vector<std::string> args{"--cfg", dir, "--format", "json", "dump", file->name};
+        dumps[file->name] = Parse(Cadcfg(args), args);
+        // Written in the form the switch selects when absent, with a comment on the file.
+        const std::string text = ReadFile(dir + "/" + file->fileName);
+        EXPECT_NE(text.find(std::string("<") + file->root + ">"), std::string::npos) << text;
+        EXPECT_LT(text.find("<!-- "), text.find(std::string("<") + file->root + ">"));
+    }
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        for (const cadxmlcfg::LinkDescription& link : file->links) {
+            SCOPED_TRACE(std::string(file->name) + "." + link.field + " -> " + link.target);
+            const FileDescription* target = cadxmlcfg::FindDescription(link.target);
+            ASSERT_NE(target, nullptr);
+            const bool fold = link.compare == cadxmlcfg::Compare::IgnoreCase;
+            const std::set<std::string> named = ValuesIn(
+                dumps[file->name], link.nested, file->record->nestedField, link.field, fold);
+            const std::set<std::string> there =
+                ValuesIn(dumps[target->name], link.targetNested, target->record->nestedField,
+                         link.targetField, fold);
+            EXPECT_FALSE(named.empty());
+            for (const std::string& value : named) EXPECT_EQ(there.count(value), 1u) << value;
+        }
+    }
+}
+
+TEST(New, WritesNothingWhereAFileOfAStandardIsAlready) {
+    const TempDir dir;
+    const std::string mine = "<CADLogicSet.Root/>\n";
+    dir.Write("CADLogicSet.xml", mine);
+    dir.Write("notes.txt", "kept\n");
+    const Result r = Cadcfg({"new", dir.path()});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("CADLogicSet.xml"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("CADLayerSet.xml"), std::string::npos) << r.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"CADLogicSet.xml", "notes.txt"}));
+    EXPECT_EQ(ReadFile(dir.File("CADLogicSet.xml")), mine);
+
+    const std::vector<std::string> onFile{"--format", "json", "new", dir.File("notes.txt")};
+    const Result file = Cadcfg(onFile);
+    EXPECT_EQ(file.exit, 2);
+    EXPECT_TRUE(Parse(file, onFile).contains("error"));
+    EXPECT_EQ(ReadFile(dir.File("notes.txt")), "kept\n");
+}
+
+TEST(Check, StrictFailsOnWarnings) {
+    const TempDir dir;
+    CopySample(dir);
+    std::string layers = ReadFile(dir.File("CADLayerSet.xml"));
+    layers.replace(layers.find("Color=\"1\""), 9, "Color=\"red\"");  // read as 0
+    dir.Write("CADLayerSet.xml", layers);
+    const Result plain = Cadcfg({"--cfg", dir.path(), "check"});
+    EXPECT_EQ(plain.exit, 0) << plain.out;
+    EXPECT_NE(plain.out.find("warning"), std::string::npos) << plain.out;
+    EXPECT_EQ(Cadcfg({"--cfg", dir.path(), "check", "--strict"}).exit, 1);
+    EXPECT_EQ(Cadcfg({"check", "--strict"}).exit, 0);  // the sample has no warning
+}
+
+TEST(Diff, ExitsByWhetherTheStandardsDiffer) {
+    const TempDir same, changed;
+    CopySample(same);
+    CopySample(changed);
+    std::string layers = ReadFile(changed.File("CADLayerSet.xml"));
+    layers.replace(layers.find("Color=\"1\""), 9, "Color=\"3\"");
+    changed.Write("CADLayerSet.xml", layers);
+    struct Case {
+        std::string older, newer;
+        int exit;
+    };
+    const std::vector<Case> cases = {
+        {SampleDir(), same.path(), 0},
+        {SampleDir(), changed.path(), 1},
+        {SampleDir(), same.File("no-such-dir"), 2},
+        {same.File("CADLayerSet.xml"), same.path(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.older + " " + c.newer);
+        const Result text = Cadcfg({"diff", c.older, c.newer});
+        EXPECT_EQ(text.exit, c.exit) << text.err;
+        EXPECT_EQ(text.err.empty(), c.exit != 2) << text.err;
+        const std::vector<std::string> args{"--format", "json", "diff", c.older, c.newer};
+        const Result json = Cadcfg(args);
+        EXPECT_EQ(json.exit, c.exit);
+        const ordered_json document = Parse(json, args);
+        EXPECT_EQ(document.contains("error"), c.exit == 2) << json.out;
+    }
+    const Result changes = Cadcfg({"diff", SampleDir(), changed.path()});
+    EXPECT_NE(changes.out.find("KZD"), std::string::npos) << changes.out;
+}
+
+TEST(Directory, CfgOnAFileSaysItIsAFile) {
+    const std::string file = SampleDir() + "/CADLayerSet.xml";
+    const Result r = Cadcfg({"--cfg", file, "status"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("is a file, not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no such directory"), std::string::npos) << r.err;
+}
+
+TEST(Directory, NoStandardFoundNamesTheRealDirectoryAndHowToPointAtAnother) {
+    const TempDir base;
+    std::filesystem::create_directories(base.File("empty"));
+    std::filesystem::create_directory_symlink(base.File("empty"), base.File("link"));
+    const std::string real = std::filesystem::canonical(base.File("empty")).string();
+    const std::string missing = std::filesystem::weakly_canonical(base.File("missing")).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string named;  // the directory the message names
+    };
+    const std::vector<Case> cases = {
+        {{"--cfg", base.File("link"), "status"}, {}, real},
+        {{"list", "layers"}, {{"CADXMLCFG_DIR", base.File("link")}}, real},
+        {{"check"}, {{"CADXMLCFG_DIR", base.File("empty/../missing")}}, missing},
+        {{"--cfg", base.File("empty/../missing"), "status"}, {}, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c.args));
+        const Result r = Cadcfg(c.args, c.env);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        std::string said = r.err;  // apart from the arguments, as given
+        for (const std::string& arg : c.args)
+            for (std::size_t at; (at = said.find(arg)) != std::string::npos;)
+                said.erase(at, arg.size());
+        EXPECT_EQ(said.find("/../"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--cfg DIR"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("CADXMLCFG_DIR"), std::string::npos) << r.err;
+    }
+}
+
+// The lines of a help text longer than width that could have been broken (a word alone on its
+// line may be longer).
+std::vector<std::string> LinesOver(const std::string& text, std::size_t width) {
+    std::vector<std::string> over;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t characters = 0;
+        for (const char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        const std::size_t start = line.find_first_not_of(' ');
+        const bool oneWord =
+            start == std::string::npos || line.find(' ', start) == std::string::npos;
+        if (characters > width && !oneWord) over.push_back(line);
+    }
+    return over;
+}
+
+TEST(Usage, HelpWrapsAtTheWidthOfTheOutput) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"list", "--help"},
+                                                 {"query", "--help"},
+                                                 {"describe", "--help"}}) {
+        SCOPED_TRACE(Describe(args));
+        const Result narrow = Cadcfg(args, {{"COLUMNS", "50"}});
+        EXPECT_EQ(narrow.exit, 0);
+        EXPECT_EQ(LinesOver(narrow.out, 50), std::vector<std::string>()) << narrow.out;
+        // Without a terminal or COLUMNS: 80.
+        const Result plain = Cadcfg(args);
+        EXPECT_EQ(LinesOver(plain.out, 80), std::vector<std::string>()) << plain.out;
+    }
+    EXPECT_NE(LinesOver(Cadcfg({"--help"}, {{"COLUMNS", "200"}}).out, 80),
+              std::vector<std::string>());
+}
+
+TEST(Usage, MessagesNameOnlyCommandsThatExist) {
+    const Result help = Cadcfg({"--help"});
+    std::set<std::string> commands;
+    std::istringstream lines(help.out.substr(help.out.find("Subcommands:")));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ')
+            commands.insert(line.substr(2, line.find(' ', 2) - 2));
+    ASSERT_TRUE(commands.count("describe") && commands.count("new") && commands.count("diff"));
+
+    const TempDir dir, one;
+    one.Write("CADLogicSet.xml", "<CADLogicSet.Root/>");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--cfg", dir.path(), "status"},
+        {"--cfg", one.path(), "status"},
+        {"--cfg", one.path(), "list", "layers"},
+        {"--cfg", dir.File("none"), "check"},
+        {"show", "checks", "geometry"},
+        {"query", "getEntityLayerByCode", "999999"},
+        {"query", "nosuch"},
+        {"list", "nosuch"},
+        {"new", one.path()},
+        {"diff", dir.path(), dir.File("none")},
+        {"check", "--ignore", "nosuch"},
+        {"--format", "sarif", "status"},
+        {"--format", "markdown", "list", "layers"},
+        {"nosuch"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const Result r = Cadcfg(args);
+        SCOPED_TRACE(Describe(args) + "\n" + r.err);
+        EXPECT_NE(r.exit, 0);
+        for (std::size_t at = r.err.find("`cadcfg "); at != std::string::npos;
+             at = r.err.find("`cadcfg ", at + 1)) {
+            std::istringstream words(r.err.substr(at + 8, r.err.find('`', at + 1) - at - 8));
+            std::string word;
+            while (words >> word && word.rfind("--", 0) == 0)
+                if (word == "--cfg" || word == "--format") words >> word;  // and its value
+            if (word.empty() || word.rfind("--", 0) == 0) continue;        // `cadcfg --help`
+            EXPECT_EQ(commands.count(word), 1u) << "`cadcfg " << word;
+        }
+    }
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 #include "Commands.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <cadxmlcfg/facade/Standard.h>
 
 #include "Definitions.h"
+#include "Describe.h"
+#include "Diff.h"
+#include "HelpFormat.h"
 #include "Queries.h"
 #include "Records.h"
+#include "Skeleton.h"
 #include "Text.h"
 #include "checker/Checker.h"
 
@@ -183,6 +192,88 @@ int Fail(const Context& context, int code, const std::string& message) {
     return code;
 }
 
+namespace {
+
+// A directory as its real path when it exists, else with "." and ".." worked out.
+std::string Normalised(const std::string& dir) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    if (error) return dir;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    std::string text = (error ? absolute.lexically_normal() : real).string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string FileNames() {
+    std::string names;
+    for (const FileDescription* file : cadxmlcfg::Descriptions())
+        names += (names.empty() ? "" : ", ") + std::string(file->fileName);
+    return names;
+}
+
+std::string FirstFiles() {
+    return cadxmlcfg::Descriptions().front()->fileName + std::string(" and the others");
+}
+
+const char kOtherStandard[] =
+    " Point at a standard with --cfg DIR or the environment variable CADXMLCFG_DIR, or write a "
+    "new one with `cadcfg new DIR`.";
+
+}  // namespace
+
+int OpenStandard(Context& context, const std::string* cfg, std::unique_ptr<Standard>& own) {
+    if (cfg) {
+        struct stat info {};
+        const std::string shown = cfg->empty() ? std::string("\"\"") : *cfg;
+        // The path the directory is known by, when the one given is relative or takes a turn.
+        const std::string real = cfg->empty() ? std::string() : Normalised(*cfg);
+        const std::string named =
+            "--cfg " + shown + (real.empty() || real == *cfg ? "" : " (" + real + ")");
+        if (cfg->empty() || ::stat(cfg->c_str(), &info) != 0) {
+            const int error = cfg->empty() ? ENOENT : errno;
+            return Fail(context, kUsage,
+                        named + ": " +
+                            (error == ENOENT ? std::string("no such directory")
+                                             : std::string(std::strerror(error))) +
+                            ". Give the directory that holds the definition files (" +
+                            FirstFiles() + ")." + kOtherStandard);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return Fail(context, kUsage,
+                        named + " is a file, not a directory. Give the directory that holds the " +
+                            "definition files (" + FirstFiles() + "), not one of them.");
+        }
+        context.cfgDir = *cfg;
+        own = std::make_unique<Standard>(CComString(*cfg));
+    }
+    context.standard = own ? own.get() : &Standard::Default();
+
+    // The directory the files are read from now: the library's rule may name one that is not
+    // there, or that holds no standard.
+    bool any = false;
+    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
+        struct stat info {};
+        any = any || ::stat(PathOf(context, *file).c_str(), &info) == 0 || errno != ENOENT;
+    }
+    if (any) return kOk;
+    const FileDescription& first = *cadxmlcfg::Descriptions().front();
+    const std::string path = PathOf(context, first);
+    const std::string dir = path.substr(0, path.size() - std::strlen(first.fileName));
+    const char* env = std::getenv("CADXMLCFG_DIR");
+    const std::string from = cfg           ? "given with --cfg"
+                             : env && *env ? "named by CADXMLCFG_DIR"
+                                           : "beside libcadxmlcfg.so, where the library looks";
+    struct stat info {};
+    const bool exists = ::stat(dir.empty() ? "." : dir.c_str(), &info) == 0;
+    return Fail(context, kUsage,
+                "no standard found in " + Normalised(dir.empty() ? "." : dir) + " (" + from +
+                    "): " +
+                    (exists ? "it holds none of the eleven definition files (" + FileNames() + ")."
+                            : std::string("no such directory.")) +
+                    kOtherStandard);
+}
+
 int StatusCommand(const Context& context) {
     struct Row {
         const FileDescription* file;
@@ -326,7 +417,8 @@ int QueryCommand(const Context& context, const std::string& name,
     return kOk;
 }
 
-int CheckCommand(const Context& context, const std::set<std::string>& ignored, bool listRules) {
+int CheckCommand(const Context& context, const std::set<std::string>& ignored, bool listRules,
+                 bool strict) {
     const std::vector<RuleInfo>& rules = Rules();
     if (listRules) {
         if (context.format == Format::Text) {
@@ -354,6 +446,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
 
     CheckOptions options;
     options.ignored = ignored;
+    options.strict = strict;
     if (!context.cfgDir.empty()) {
         options.cfgDir = context.cfgDir;
     } else {
@@ -366,6 +459,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
     const CheckReport report = RunChecks(*context.standard, options);
     switch (context.format) {
         case Format::Text:
+        case Format::Markdown:  // refused before: markdown is for describe
             if (report.ran) Out(FormatText(report));
             break;
         case Format::Json:
@@ -379,9 +473,136 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
         Err("cadcfg: check could not run on " + options.cfgDir + ": " + report.error + "\n");
         return kUsage;
     }
-    for (const Diagnostic& diagnostic : report.diagnostics)
-        if (diagnostic.severity == Severity::Error) return kNotFound;
+    return report.failed ? kNotFound : kOk;
+}
+
+int DescribeCommand(const Context& context, const std::string& name) {
+    Files files = cadxmlcfg::Descriptions();
+    if (!name.empty()) {
+        int exit = kOk;
+        const FileDescription* file = Resolve(context, name, exit);
+        if (!file) return exit;
+        files = {file};
+    }
+    switch (context.format) {
+        case Format::Json:
+            OutJson(DescribeJson(files));
+            break;
+        case Format::Markdown:
+            Out(DescribeMarkdown(files));
+            break;
+        default:
+            Out(DescribeText(files, OutputWidth()));
+    }
     return kOk;
+}
+
+namespace {
+
+// Puts a written file in its place unless something is there already.
+bool PlaceNew(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int NewCommand(const Context& context, const std::string& dir) {
+    if (dir.empty()) return Fail(context, kUsage, "new: give the directory to write to.");
+    const std::vector<SkeletonFile> files = Skeleton();
+    const auto pathOf = [&](const SkeletonFile& f) { return dir + "/" + f.file->fileName; };
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return Fail(context, kUsage,
+                        dir +
+                            " is a file, not a directory: give a new or empty directory "
+                            "for the standard.");
+        std::string present;
+        for (const SkeletonFile& f : files) {
+            struct stat entry {};
+            if (::lstat(pathOf(f).c_str(), &entry) == 0 || errno != ENOENT)
+                present += (present.empty() ? "" : ", ") + std::string(f.file->fileName);
+        }
+        if (!present.empty())
+            return Fail(context, kUsage,
+                        dir + " already holds " + present +
+                            ". `cadcfg new` writes over no file and wrote nothing: give a new or "
+                            "empty directory, or move those files away.");
+    } else {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error)
+            return Fail(context, kUsage,
+                        "cannot make the directory " + dir + ": " + error.message() + ".");
+    }
+
+    // Each file is written beside its place and renamed into it once all are written, so that
+    // a failure leaves none of them behind.
+    std::vector<std::string> written, placed;
+    const auto undo = [&](const std::string& why) {
+        for (const std::string& path : written) ::unlink(path.c_str());
+        for (const std::string& path : placed) ::unlink(path.c_str());
+        return Fail(context, kUsage, why + " None of the files was left in " + dir + ".");
+    };
+    for (const SkeletonFile& f : files) {
+        const std::string temporary =
+            dir + "/." + f.file->fileName + ".new-" + std::to_string(::getpid());
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return undo("cannot write " + temporary + ": " + std::strerror(errno) + ".");
+        written.push_back(temporary);
+        const bool ok = WriteAll(fd, f.text);
+        const int saved = errno;
+        if (::close(fd) != 0 || !ok)
+            return undo("cannot write " + temporary + ": " + std::strerror(ok ? errno : saved) +
+                        ".");
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string path = pathOf(files[i]);
+        if (!PlaceNew(written[i], path))
+            return undo("cannot put " + path + " in place: " + std::strerror(errno) + ".");
+        placed.push_back(path);
+        written[i].clear();
+    }
+
+    const std::string where = Normalised(dir);
+    if (context.format == Format::Json) {
+        Json paths = Json::array();
+        for (const SkeletonFile& f : files) paths.push_back(where + "/" + f.file->fileName);
+        OutJson(Json::object({{"directory", where}, {"files", paths}}));
+    } else {
+        std::string text;
+        for (const SkeletonFile& f : files) text += where + "/" + f.file->fileName + "\n";
+        Out(text + "A new standard of " + std::to_string(files.size()) +
+            " files with example records. `cadcfg --cfg " + dir +
+            " check --strict` checks it, and `cadcfg describe` gives every key of every file.\n");
+    }
+    return kOk;
+}
+
+int DiffCommand(const Context& context, const std::string& older, const std::string& newer) {
+    std::string out, err;
+    const int code =
+        diff::RunDiff(older, newer, context.format == Format::Json ? "json" : "text", out, err);
+    if (code == kUsage) return Fail(context, kUsage, "diff: " + err);
+    Out(out);
+    return code;
 }
 
 std::string DefinitionsFooter() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@ class Standard;
 
 namespace cadcfg {
 
-enum class Format { Text, Json, Sarif };
+enum class Format { Text, Json, Sarif, Markdown };
 
 /// What every command is given: the output format, the directory named by --cfg (empty when
 /// the library's own rule finds the files) and the standard that the commands read, that of the
@@ -25,13 +26,29 @@ struct Context {
 /// command could not run.
 enum Exit { kOk = 0, kNotFound = 1, kUsage = 2 };
 
+/// Chooses the standard the commands read: that of the directory cfg names (nullptr when --cfg
+/// was not given; own then holds it), else the process-wide one. Returns kOk, or the exit code
+/// after saying why there is no standard to read: cfg is no directory, or the directory looked
+/// in, shown as its real path, holds none of the eleven files.
+int OpenStandard(Context& context, const std::string* cfg,
+                 std::unique_ptr<cadxmlcfg::Standard>& own);
+
 int StatusCommand(const Context& context);
 int ListCommand(const Context& context, const std::string& definition);
 int ShowCommand(const Context& context, const std::string& definition, const std::string& key);
 int DumpCommand(const Context& context, const std::string& definition);
 int QueryCommand(const Context& context, const std::string& name,
                  const std::vector<std::string>& args);
-int CheckCommand(const Context& context, const std::set<std::string>& ignored, bool listRules);
+/// strict: warnings fail the check too (exit 1).
+int CheckCommand(const Context& context, const std::set<std::string>& ignored, bool listRules,
+                 bool strict = false);
+/// The format of one definition file, or of all eleven when name is empty.
+int DescribeCommand(const Context& context, const std::string& name);
+/// Writes a new standard into dir (created when missing); writes nothing when dir holds any of
+/// the eleven files already.
+int NewCommand(const Context& context, const std::string& dir);
+/// Compares the standards of two directories: 0 equal, 1 different, 2 when it could not run.
+int DiffCommand(const Context& context, const std::string& older, const std::string& newer);
 
 /// Reports an error of the tool: the message on standard error and, with --format json, an
 /// {"error": ...} document on standard output so that it still holds exactly one document.

@@ -70,4 +70,27 @@ std::string Placeholder(const std::string& name) {
     return text;
 }
 
+std::string ElementName(const cadxmlcfg::LevelDescription& level) {
+    std::string name;
+    bool start = true;
+    for (const char* p = level.noun; *p; ++p) {
+        if (*p == ' ') {
+            start = true;
+            continue;
+        }
+        name += start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        start = false;
+    }
+    return name;
+}
+
+std::string Plural(const std::string& noun) {
+    if (noun.empty()) return noun;
+    const char last = noun.back();
+    if (last == 'y' && noun.size() > 1 && !std::strchr("aeiou", noun[noun.size() - 2]))
+        return noun.substr(0, noun.size() - 1) + "ies";
+    if (last == 's' || last == 'x') return noun + "es";
+    return noun + "s";
+}
+
 }  // namespace cadcfg

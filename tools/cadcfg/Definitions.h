@@ -24,4 +24,11 @@ const cadxmlcfg::LookupDescription* FindOneOf(const cadxmlcfg::FileDescription& 
 /// "CADEntityCode" gives "CAD-ENTITY-CODE".
 std::string Placeholder(const std::string& name);
 
+/// The element name `cadcfg new` gives the records of a level: its noun in camel case ("GIS
+/// attribute set" gives "GISAttributeSet"). The reader takes any element name.
+std::string ElementName(const cadxmlcfg::LevelDescription& level);
+
+/// A noun in the plural: "layer" gives "layers", "entity entry" gives "entity entries".
+std::string Plural(const std::string& noun);
+
 }  // namespace cadcfg

@@ -1,8 +1,6 @@
 // cadcfg: shows what the cadxmlcfg library reads from a drawing standard, runs its queries and
 // checks the standard for the mistakes that make a lookup answer nothing.
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +16,7 @@
 
 #include "Commands.h"
 #include "DrawingCommands.h"
+#include "HelpFormat.h"
 #include "Report.h"
 
 namespace {
@@ -51,6 +50,8 @@ int Run(int argc, char** argv) {
     app.fallthrough();
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("cadcfg ") + CADCFG_VERSION);
+    // Before the subcommands, which take the formatter of the app they are added to.
+    app.formatter(cadcfg::HelpFormatter(cadcfg::OutputWidth()));
 
     std::string cfg, format = "text";
     app.add_option("--cfg", cfg,
@@ -58,10 +59,10 @@ int Run(int argc, char** argv) {
                    "else the cfg directory beside libcadxmlcfg.so")
         ->type_name("DIR");
     app.add_option("--format", format,
-                   "text (default), json (one JSON document on standard output) or sarif "
-                   "(check only)")
+                   "text (default), json (one JSON document on standard output), sarif "
+                   "(check only) or markdown (describe only)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json", "sarif"}));
+        ->check(CLI::IsMember({"text", "json", "sarif", "markdown"}));
 
     std::string definition, key, queryName;
     std::vector<std::string> queryArgs, ignored;
@@ -105,6 +106,30 @@ int Run(int argc, char** argv) {
     check->add_option("--ignore", ignored, "Drop the findings of this rule (repeatable)")
         ->type_name("RULE");
     check->add_flag("--list-rules", listRules, "List the rules with their ids");
+    bool strict = false;
+    check->add_flag("--strict", strict, "Warnings fail the check too (exit 1), as errors do");
+    std::string describedFile, newDir, olderDir, newerDir;
+    CLI::App* describe = app.add_subcommand(
+        "describe",
+        "The format of each definition file, from the library's own description of it: its "
+        "document element, what the IsAttr switch selects, the record and nested elements, and "
+        "each key with its form, type, default, links and the lookups that key on it "
+        "(--format json: one document; --format markdown: docs/format.md).");
+    describe->add_option("FILE", describedFile, "One definition only (all eleven without it)");
+    describe->footer(cadcfg::DefinitionHelp());
+    CLI::App* create = app.add_subcommand(
+        "new",
+        "Writes a new standard to start from into DIR (made when missing): the eleven files, "
+        "each with a comment on what it holds and two example records whose links find their "
+        "records. Writes nothing, exit 2, when DIR holds any of the eleven files.");
+    create->add_option("DIR", newDir, "The directory of the new standard")->required();
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "Compares two versions of a standard file by file: the records added, removed and "
+        "changed (matched by each file's key) and the answers of the queries that change. Exit "
+        "0 when they are equal, 1 when they differ, 2 when the comparison could not run.");
+    diff->add_option("OLD", olderDir, "The directory of the older version")->required();
+    diff->add_option("NEW", newerDir, "The directory of the newer version")->required();
     cadcfg::drawing::DrawingCommands drawings(app);
     cadcfg::report::ReportOptions reportOptions;
     CLI::App* report = app.add_subcommand(
@@ -136,28 +161,30 @@ int Run(int argc, char** argv) {
                             std::string(e.what()) + ". " + help + " the usage.");
     }
 
-    context.format = format == "json"    ? Format::Json
-                     : format == "sarif" ? Format::Sarif
-                                         : Format::Text;
+    context.format = format == "json"       ? Format::Json
+                     : format == "sarif"    ? Format::Sarif
+                     : format == "markdown" ? Format::Markdown
+                                            : Format::Text;
+    if (context.format == Format::Markdown && !describe->parsed()) {
+        context.format = Format::Text;
+        return cadcfg::Fail(context, cadcfg::kUsage,
+                            "--format markdown is for `cadcfg describe` only; use text or json "
+                            "here.");
+    }
     if (context.format == Format::Sarif && !check->parsed() && !drawings.TakesSarif()) {
         return cadcfg::Fail(context, cadcfg::kUsage,
                             "--format sarif is for `cadcfg check` and `cadcfg drawing check` "
                             "only; use text or json here.");
     }
-    if (app.count("--cfg")) {
-        struct stat info {};
-        if (cfg.empty() || ::stat(cfg.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            return cadcfg::Fail(context, cadcfg::kUsage,
-                                "--cfg " + (cfg.empty() ? std::string("\"\"") : cfg) +
-                                    ": no such directory. Give the directory that holds the "
-                                    "definition files (CADLayerSet.xml and the others).");
-        }
-        context.cfgDir = cfg;
-    }
+    // The commands that read no standard of --cfg.
+    if (describe->parsed()) return cadcfg::DescribeCommand(context, describedFile);
+    if (create->parsed()) return cadcfg::NewCommand(context, newDir);
+    if (diff->parsed()) return cadcfg::DiffCommand(context, olderDir, newerDir);
+    if (check->parsed() && listRules) return cadcfg::CheckCommand(context, {}, true);
     // The standard of that directory, else the library's own (its rule decides where it reads).
     std::unique_ptr<cadxmlcfg::Standard> own;
-    if (!context.cfgDir.empty()) own = std::make_unique<cadxmlcfg::Standard>(CComString(cfg));
-    context.standard = own ? own.get() : &cadxmlcfg::Standard::Default();
+    if (const int exit = cadcfg::OpenStandard(context, app.count("--cfg") ? &cfg : nullptr, own))
+        return exit;
 
     if (status->parsed()) return cadcfg::StatusCommand(context);
     if (list->parsed()) return cadcfg::ListCommand(context, definition);
@@ -168,7 +195,7 @@ int Run(int argc, char** argv) {
     if (report->parsed())
         return cadcfg::report::ReportCommand(*context.standard, context.cfgDir, reportOptions);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
-                                listRules);
+                                listRules, strict);
 }
 
 }  // namespace
