@@ -1047,3 +1047,26 @@ TEST(Usage, MessagesNameOnlyCommandsThatExist) {
 }
 
 }  // namespace
+
+namespace {
+
+// A check that cannot start (no standard there, a rule that does not exist) still writes a SARIF
+// log, so a CI reader learns why from the log itself.
+TEST(Check, SarifIsWrittenWhenTheRunCannotStart) {
+    const TempDir empty;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--cfg", empty.path(), "--format", "sarif", "check"},
+        {"--format", "sarif", "check", "--ignore", "no-such-rule"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(Describe(args));
+        const Result r = Cadcfg(args);
+        EXPECT_EQ(r.exit, 2);
+        const json log = json::parse(r.out);
+        const json& invocation = log.at("runs").at(0).at("invocations").at(0);
+        EXPECT_FALSE(invocation.at("executionSuccessful").get<bool>());
+        EXPECT_FALSE(invocation.at("toolExecutionNotifications").empty()) << r.out;
+    }
+}
+
+}  // namespace

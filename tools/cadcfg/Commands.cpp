@@ -189,6 +189,13 @@ std::string NearMiss(const LookupDescription& lookup, const std::string& key,
 int Fail(const Context& context, int code, const std::string& message) {
     Err("cadcfg: " + message + "\n");
     if (context.format == Format::Json) OutJson(Json::object({{"error", message}, {"exit", code}}));
+    // A SARIF reader learns of a run that failed before checking from the log itself.
+    if (context.format == Format::Sarif) {
+        CheckReport failed;
+        failed.ran = false;
+        failed.error = message;
+        Out(FormatSarif(failed));
+    }
     return code;
 }
 

@@ -101,7 +101,7 @@ int Run(int argc, char** argv) {
     CLI::App* check = app.add_subcommand(
         "check",
         "Validates the standard and prints FILE:LINE[:COLUMN]: SEVERITY: MESSAGE [RULE] lines, "
-        "then a summary (--format json: a list of diagnostics; --format sarif: SARIF 2.1.0). "
+        "then a summary (--format json: {findings, summary}; --format sarif: SARIF 2.1.0). "
         "Exit 0 without errors, 1 with errors, 2 when it could not run.");
     check->add_option("--ignore", ignored, "Drop the findings of this rule (repeatable)")
         ->type_name("RULE");
@@ -172,6 +172,7 @@ int Run(int argc, char** argv) {
                             "here.");
     }
     if (context.format == Format::Sarif && !check->parsed() && !drawings.TakesSarif()) {
+        context.format = Format::Text;  // no SARIF log for a command that writes none
         return cadcfg::Fail(context, cadcfg::kUsage,
                             "--format sarif is for `cadcfg check` and `cadcfg drawing check` "
                             "only; use text or json here.");
