@@ -43,6 +43,35 @@ const LookupDescription* FileDescription::Lookup(const char* getter) const {
     return nullptr;
 }
 
+const char* Words(Form form) {
+    switch (form) {
+        case Form::Attribute:
+            return "attribute (its name in any letter case)";
+        case Form::ChildElement:
+            return "child element";
+        case Form::BySwitch:
+            return "by the switch: attribute (its name in any letter case) when IsAttr is on, else "
+                   "child element";
+    }
+    return "";
+}
+
+const char* Words(Conversion conversion) {
+    switch (conversion) {
+        case Conversion::Text:
+            return "text";
+        case Conversion::Integer:
+            return "integer";
+        case Conversion::Double:
+            return "decimal number";
+        case Conversion::Flag:
+            return "flag (true or 1)";
+        case Conversion::BarList:
+            return "list separated by \"|\"";
+    }
+    return "";
+}
+
 std::string FieldValue::Spelled() const {
     switch (conversion) {
         case Conversion::Text:

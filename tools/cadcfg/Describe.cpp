@@ -94,18 +94,7 @@ const char* FormToken(Form form) {
     return "";
 }
 
-std::string FormWords(Form form) {
-    switch (form) {
-        case Form::Attribute:
-            return "attribute (its name in any letter case)";
-        case Form::ChildElement:
-            return "child element";
-        case Form::BySwitch:
-            return "by the switch: attribute (its name in any letter case) when IsAttr is on, else "
-                   "child element";
-    }
-    return "";
-}
+std::string FormWords(Form form) { return cadxmlcfg::Words(form); }
 
 const char* NameCase(Form form) {
     switch (form) {
@@ -135,21 +124,7 @@ const char* TypeToken(Conversion conversion) {
     return "";
 }
 
-std::string TypeWords(Conversion conversion) {
-    switch (conversion) {
-        case Conversion::Text:
-            return "text";
-        case Conversion::Integer:
-            return "integer";
-        case Conversion::Double:
-            return "decimal number";
-        case Conversion::Flag:
-            return "flag (true or 1)";
-        case Conversion::BarList:
-            return "list separated by \"|\"";
-    }
-    return "";
-}
+std::string TypeWords(Conversion conversion) { return cadxmlcfg::Words(conversion); }
 
 const char* CompareToken(Compare compare) {
     return compare == Compare::IgnoreCase ? "ignore-case" : "exact";

@@ -165,6 +165,11 @@ struct CADXMLCFG_API FileDescription {
     const LookupDescription* Lookup(const char* getter) const;
 };
 
+/// A form or a conversion in the words the format's documentation uses ("child element",
+/// "decimal number"), for tools that explain a file to its author.
+CADXMLCFG_API const char* Words(Form form);
+CADXMLCFG_API const char* Words(Conversion conversion);
+
 /// The eleven files, in a fixed order: layers, entities, entity-attrs, layer-entities,
 /// subjects, commands, checks, logic, gis-layers, gis-attrs, cad-to-gis.
 CADXMLCFG_API const std::vector<const FileDescription*>& Descriptions();

@@ -75,34 +75,6 @@ Shown ShownAs(const FileDescription& d, const FieldDescription& f) {
     return Shown::Plain;
 }
 
-const char* FormText(Form form) {
-    switch (form) {
-        case Form::Attribute:
-            return "an attribute";
-        case Form::ChildElement:
-            return "a child element";
-        case Form::BySwitch:
-            return "an attribute when IsAttr is true, else a child element";
-    }
-    return "";
-}
-
-const char* ConversionText(Conversion c) {
-    switch (c) {
-        case Conversion::Text:
-            return "text";
-        case Conversion::Integer:
-            return "whole number";
-        case Conversion::Double:
-            return "number";
-        case Conversion::Flag:
-            return "true or false";
-        case Conversion::BarList:
-            return "list separated by |";
-    }
-    return "";
-}
-
 std::string FailureText(const cadxmlcfg::Standard::LoadState& s) {
     if (s.loaded) return "loaded";
     if (!s.tried) return "not read";
@@ -484,9 +456,9 @@ class Page {
                 R("<td><code>");
                 T(field.key);
                 R("</code><td>");
-                R(FormText(field.form));
+                R(cadxmlcfg::Words(field.form));
                 R("<td>");
-                R(ConversionText(field.conversion));
+                R(cadxmlcfg::Words(field.conversion));
                 R("<td>");
                 if (field.defaultText && *field.defaultText) {
                     R("<code>");
