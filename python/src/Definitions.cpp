@@ -8,6 +8,7 @@
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/foundation/StringVector.h>
 
+#include "Methods.h"
 #include "Names.h"
 #include "Records.h"
 #include "Text.h"
@@ -180,19 +181,7 @@ PyObject* RunLookup(PyObject* self, std::size_t n, PyObject* const* args, Py_ssi
     return list;
 }
 
-constexpr std::size_t kMaxLookups = 16;
-
-template <std::size_t N>
-PyObject* RunLookupN(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
-    return RunLookup(self, N, args, nargs);
-}
-
-template <std::size_t... N>
-std::array<PyCFunction, sizeof...(N)> LookupTable(std::index_sequence<N...>) {
-    return {reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&RunLookupN<N>))...};
-}
-const std::array<PyCFunction, kMaxLookups> g_run =
-    LookupTable(std::make_index_sequence<kMaxLookups>());
+const std::array<PyCFunction, kMaxLookups> g_run = IndexedMethods<&RunLookup>();
 
 PyGetSetDef g_getset[] = {
     {"loaded", &Loaded, nullptr,

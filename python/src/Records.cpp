@@ -10,6 +10,7 @@
 
 #include <cadxmlcfg/foundation/StringVector.h>
 
+#include "Methods.h"
 #include "Names.h"
 #include "Text.h"
 
@@ -486,19 +487,7 @@ PyObject* GetSlot(PyObject* self, void* slot) {
     return value;
 }
 
-constexpr std::size_t kMaxLookups = 16;
-
-template <std::size_t N>
-PyObject* FindAmongN(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
-    return FindAmong(self, N, args, nargs);
-}
-
-template <std::size_t... N>
-std::array<PyCFunction, sizeof...(N)> FindTable(std::index_sequence<N...>) {
-    return {reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&FindAmongN<N>))...};
-}
-const std::array<PyCFunction, kMaxLookups> g_find =
-    FindTable(std::make_index_sequence<kMaxLookups>());
+const std::array<PyCFunction, kMaxLookups> g_find = IndexedMethods<&FindAmong>();
 
 // --- Building the classes ------------------------------------------------------------------
 

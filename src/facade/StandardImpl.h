@@ -150,6 +150,7 @@ struct Standard::Impl {
 
     template <class Def>
     Def& Loaded(Def& def) {
+        if (def.IsLoad()) return def;
         for (Slot& s : slots)
             if (s.def == &def) Loaded(s);
         return def;

@@ -72,6 +72,8 @@ std::string FormatText(const CheckReport& report);
 /// places a finding names, as {file, line, column, message}), then "summary", {errors,
 /// warnings, notes, filesRead, failed}; with "error" when the check could not run.
 std::string FormatJson(const CheckReport& report);
+/// A path as a SARIF artifact URI: relative paths stay relative, absolute ones become file URIs.
+std::string SarifUri(const std::string& path);
 /// A SARIF 2.1.0 log with one run: the tool's rules, the findings with their related locations,
 /// and whether the run succeeded (when it could not run, the reason as a notification).
 std::string FormatSarif(const CheckReport& report);

@@ -18,24 +18,6 @@ std::string Dump(const nlohmann::ordered_json& j) {
     return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// A path as a URI reference: relative paths stay relative, absolute ones become file URIs.
-std::string PathUri(const std::string& path) {
-    std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace {
@@ -52,7 +34,7 @@ nlohmann::ordered_json Column(long column) {
 }
 
 nlohmann::ordered_json Physical(const std::string& file, long line, long column) {
-    nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", PathUri(file)}}}};
+    nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", SarifUri(file)}}}};
     if (line > 0) {
         physical["region"] = {{"startLine", line}};
         if (column > 0) physical["region"]["startColumn"] = column;
@@ -116,6 +98,23 @@ std::string FormatJson(const CheckReport& report) {
                                     {"failed", report.failed}}}};
     if (!report.ran) out["error"] = report.error;
     return Dump(out);
+}
+
+std::string SarifUri(const std::string& path) {
+    std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 std::string FormatSarif(const CheckReport& report) {

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "Drawing.h"
 
 namespace cadcfg::drawing {
@@ -73,23 +71,6 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 std::string Dump(const nlohmann::json& j) {
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
-std::string PathUri(const std::string& path) {
-    std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -182,7 +163,7 @@ std::string FormatSarif(const DrawingReport& report) {
             {"message", {{"text", d.message}}},
             {"locations",
              nlohmann::json::array(
-                 {{{"physicalLocation", {{"artifactLocation", {{"uri", PathUri(d.file)}}}}},
+                 {{{"physicalLocation", {{"artifactLocation", {{"uri", SarifUri(d.file)}}}}},
                    {"logicalLocations", nlohmann::json::array({logical})}}})},
             {"properties", {{"handle", d.handle}, {"layer", d.layer}}}};
         for (std::size_t i = 0; i < known.size(); ++i)
