@@ -334,8 +334,9 @@ TEST(Checks, StrictMakesWarningsFailButNotNotes) {
         const char* fixture;
         bool failed, failedStrict;
     };
-    for (const Row& row : {Row{"repeated-key", false, true}, Row{"advisory-link", false, false},
-                           Row{"dangling-link", true, true}}) {
+    for (const Row& row :
+         {Row{"repeated-key", false, true}, Row{"advisory-link", false, false},
+          Row{"dangling-link", true, true}, Row{"unreachable-record", false, true}}) {
         cadcfg::CheckOptions options;
         options.cfgDir = broken + row.fixture;
         options.ignored = {"file-missing"};
