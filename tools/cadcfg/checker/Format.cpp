@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 #include "Checker.h"
+#include "SarifWriter.h"
 
 namespace cadcfg {
 
@@ -31,23 +33,6 @@ std::array<std::size_t, 3> Counts(const CheckReport& report) {
 
 nlohmann::ordered_json Column(long column) {
     return column > 0 ? nlohmann::ordered_json(column) : nullptr;
-}
-
-nlohmann::ordered_json Physical(const std::string& file, long line, long column) {
-    nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", SarifUri(file)}}}};
-    if (line > 0) {
-        physical["region"] = {{"startLine", line}};
-        if (column > 0) physical["region"]["startColumn"] = column;
-    }
-    return physical;
-}
-
-const char* Version() {
-#ifdef CADCFG_VERSION
-    return CADCFG_VERSION;
-#else
-    return "0";
-#endif
 }
 
 }  // namespace
@@ -118,53 +103,11 @@ std::string SarifUri(const std::string& path) {
 }
 
 std::string FormatSarif(const CheckReport& report) {
-    nlohmann::ordered_json rules = nlohmann::ordered_json::array();
-    const std::vector<RuleInfo>& known = Rules();
-    for (const RuleInfo& r : known) {
-        const std::string level = SeverityName(r.severity);
-        rules.push_back({{"id", r.id},
-                         {"name", r.id},
-                         {"shortDescription", {{"text", r.summary.substr(level.size() + 2)}}},
-                         {"help", {{"text", r.help}}},
-                         {"defaultConfiguration", {{"level", level}}}});
-    }
-    nlohmann::ordered_json results = nlohmann::ordered_json::array();
-    for (const Diagnostic& d : report.diagnostics) {
-        nlohmann::ordered_json result = {
-            {"ruleId", d.rule},
-            {"level", SeverityName(d.severity)},
-            {"message", {{"text", d.message}}},
-            {"locations", nlohmann::ordered_json::array(
-                              {{{"physicalLocation", Physical(d.file, d.line, d.column)}}})}};
-        for (std::size_t i = 0; i < known.size(); ++i)
-            if (known[i].id == d.rule) result["ruleIndex"] = i;
-        if (!d.related.empty()) {
-            nlohmann::ordered_json related = nlohmann::ordered_json::array();
-            for (std::size_t i = 0; i < d.related.size(); ++i) {
-                const Location& l = d.related[i];
-                related.push_back({{"id", i + 1},
-                                   {"physicalLocation", Physical(l.file, l.line, l.column)},
-                                   {"message", {{"text", l.message}}}});
-            }
-            result["relatedLocations"] = std::move(related);
-        }
-        results.push_back(std::move(result));
-    }
-    nlohmann::ordered_json invocation = {{"executionSuccessful", report.ran}};
-    if (!report.ran)
-        invocation["toolExecutionNotifications"] = nlohmann::ordered_json::array(
-            {{{"level", "error"}, {"message", {{"text", report.error}}}}});
-    nlohmann::ordered_json driver = {{"name", "cadcfg"},
-                                     {"version", Version()},
-                                     {"semanticVersion", Version()},
-                                     {"rules", rules}};
-    nlohmann::ordered_json run = {{"tool", {{"driver", driver}}},
-                                  {"columnKind", "unicodeCodePoints"},
-                                  {"invocations", nlohmann::ordered_json::array({invocation})},
-                                  {"results", results}};
-    return Dump({{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-                 {"version", "2.1.0"},
-                 {"runs", nlohmann::ordered_json::array({run})}});
+    std::ostringstream out;
+    SarifWriter log(out, Rules());
+    for (const Diagnostic& d : report.diagnostics) log.Add(d);
+    log.Finish(report.ran, report.error);
+    return out.str();
 }
 
 }  // namespace cadcfg
