@@ -93,15 +93,30 @@ class StandardVariant {
     testing_support::TempDir m_dir;
 };
 
+/// A check's report with every finding it made, in the order they were made.
+struct CheckedDrawing : cadcfg::drawing::DrawingReport {
+    std::vector<cadcfg::drawing::DrawingDiagnostic> diagnostics;
+};
+
+/// Checks a drawing with these options (their sink replaced by a list).
+inline CheckedDrawing Check(cadxmlcfg::Standard& standard, cadcfg::drawing::CheckOptions options) {
+    cadcfg::drawing::FindingList list;
+    options.findings = &list;
+    CheckedDrawing out;
+    static_cast<cadcfg::drawing::DrawingReport&>(out) =
+        cadcfg::drawing::CheckDrawing(standard, options);
+    out.diagnostics = std::move(list.items);
+    return out;
+}
+
 /// Checks a drawing against the standard of a directory.
-inline cadcfg::drawing::DrawingReport Check(const std::string& drawing,
-                                            const std::string& cfg = SampleStandard(),
-                                            const std::string& app = "CADXMLCFG") {
+inline CheckedDrawing Check(const std::string& drawing, const std::string& cfg = SampleStandard(),
+                            const std::string& app = "CADXMLCFG") {
     cadxmlcfg::Standard standard{CComString(cfg)};
     cadcfg::drawing::CheckOptions options;
     options.drawing = drawing;
     options.convention.xdataApp = app;
-    return cadcfg::drawing::CheckDrawing(standard, options);
+    return Check(standard, options);
 }
 
 struct ToolRun {

@@ -18,19 +18,18 @@ namespace {
 
 using namespace drawing_testing;
 using cadcfg::drawing::DrawingDiagnostic;
-using cadcfg::drawing::DrawingReport;
 
 // A finding as the tests name it: rule, entity handle, layer.
 using Found = std::tuple<std::string, std::string, std::string>;
 
-std::multiset<Found> Findings(const DrawingReport& report) {
+std::multiset<Found> Findings(const CheckedDrawing& report) {
     std::multiset<Found> out;
     for (const DrawingDiagnostic& d : report.diagnostics) out.emplace(d.rule, d.handle, d.layer);
     return out;
 }
 
 TEST(DrawingCheck, TheSampleSheetIsClean) {
-    const DrawingReport report = Check(Drawings::Get().Path("sheet.dxf"));
+    const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"));
     ASSERT_TRUE(report.ran) << report.error;
     EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
     EXPECT_EQ(report.summary.entities, 17u);
@@ -41,7 +40,7 @@ TEST(DrawingCheck, TheSampleSheetIsClean) {
 // faults.dxf is the sheet with one fault per rule, listed in faults.json: every finding is a
 // planted one, and every planted fault is found, once, on its entity or layer.
 TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
-    const DrawingReport report = Check(Drawings::Get().Path("faults.dxf"));
+    const CheckedDrawing report = Check(Drawings::Get().Path("faults.dxf"));
     ASSERT_TRUE(report.ran) << report.error;
     std::multiset<Found> planted;
     std::set<std::string> rules;
@@ -59,6 +58,31 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
     }
 }
 
+// Findings go out as they are made: about the drawing's layers first, then about entities in
+// the drawing's order, then the layers the standard lacks, which need their entities counted.
+TEST(DrawingCheck, FindingsComeLayersFirstThenEntitiesInOrderThenUndefinedLayers) {
+    const CheckedDrawing report = Check(Drawings::Get().Path("faults.dxf"));
+    ASSERT_TRUE(report.ran) << report.error;
+    auto part = [](const DrawingDiagnostic& d) {
+        if (d.rule == "layer-colour" || d.rule == "layer-linetype") return 0;
+        return d.rule == "undefined-layer" ? 2 : 1;
+    };
+    unsigned long lastHandle = 0;
+    for (std::size_t i = 0; i < report.diagnostics.size(); ++i) {
+        const DrawingDiagnostic& d = report.diagnostics[i];
+        if (i) {
+            EXPECT_LE(part(report.diagnostics[i - 1]), part(d)) << d.rule << " " << d.handle;
+        }
+        if (d.handle.empty()) continue;
+        const unsigned long handle = std::stoul(d.handle, nullptr, 16);
+        EXPECT_GT(handle, lastHandle) << d.rule << " " << d.handle;
+        lastHandle = handle;
+    }
+    EXPECT_EQ(report.summary.Findings(), report.diagnostics.size());
+    EXPECT_EQ(report.summary.errors, 12u);
+    EXPECT_EQ(report.summary.warnings, 5u);
+}
+
 TEST(DrawingCheck, ARequiredFieldWithoutValueOrDefaultIsMissing) {
     // Every field of the sample that must not be empty has a default or takes the code; take
     // the default of the spot heights' elevation away.
@@ -70,7 +94,7 @@ TEST(DrawingCheck, ARequiredFieldWithoutValueOrDefaultIsMissing) {
                               "      <Length>10</Length>\n    </Field>\n  </AttSet>\n  <AttSet "
                               "ID=\"RESA_ATT\">");
     const std::string drawing = Drawings::Get().Path("no-elevation.dxf");
-    const DrawingReport missing = Check(drawing, cfg.Dir());
+    const CheckedDrawing missing = Check(drawing, cfg.Dir());
     ASSERT_EQ(missing.diagnostics.size(), 1u) << cadcfg::drawing::FormatText(missing);
     EXPECT_EQ(missing.diagnostics[0].rule, "attribute-missing");
     EXPECT_NE(missing.diagnostics[0].message.find("SpotHeights.ELEV"), std::string::npos);
@@ -83,8 +107,8 @@ TEST(DrawingCheck, IgnoredRulesAreDroppedAndTheirEntitiesCountClean) {
     cadcfg::drawing::CheckOptions options;
     options.drawing = Drawings::Get().Path("faults.dxf");
     options.ignored = {"no-code", "layer-colour"};
-    const DrawingReport report = cadcfg::drawing::CheckDrawing(standard, options);
-    const DrawingReport all = Check(options.drawing);
+    const CheckedDrawing report = Check(standard, options);
+    const CheckedDrawing all = Check(options.drawing);
     EXPECT_EQ(report.diagnostics.size(), all.diagnostics.size() - 2);
     EXPECT_EQ(report.summary.perRule.count("no-code"), 0u);
     EXPECT_EQ(report.summary.clean, all.summary.clean + 1);  // the uncoded line
@@ -92,18 +116,18 @@ TEST(DrawingCheck, IgnoredRulesAreDroppedAndTheirEntitiesCountClean) {
 
 TEST(DrawingCheck, TheCodeIsReadFromTheNamedApplicationOnly) {
     const std::string drawing = Drawings::Get().Path("other-app.dxf");
-    const DrawingReport byDefault = Check(drawing);
+    const CheckedDrawing byDefault = Check(drawing);
     ASSERT_EQ(byDefault.diagnostics.size(), 1u);
     EXPECT_EQ(byDefault.diagnostics[0].rule, "no-code");
     EXPECT_EQ(byDefault.summary.coded, 0u);
-    const DrawingReport named = Check(drawing, SampleStandard(), "SURVEY");
+    const CheckedDrawing named = Check(drawing, SampleStandard(), "SURVEY");
     EXPECT_TRUE(named.diagnostics.empty()) << cadcfg::drawing::FormatText(named);
     EXPECT_EQ(named.summary.coded, 1u);
 }
 
 TEST(DrawingCheck, AStandardThatDoesNotLoadStopsTheCheck) {
     const StandardVariant cfg("CADEntSet.xml", "<CADEntSet.Root>", "<CADEntSet.Root");
-    const DrawingReport report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
+    const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
     EXPECT_FALSE(report.ran);
     EXPECT_NE(report.error.find("CADEntSet.xml"), std::string::npos) << report.error;
 }

@@ -66,9 +66,15 @@ TEST(DrawingCheckTool, JsonAndSarifCarryTheSameFindings) {
     found.clear();
     for (const auto& r : run["results"]) {
         EXPECT_TRUE(rules.count(r["ruleId"]));
-        const json& logical = r["locations"][0]["logicalLocations"][0];
-        EXPECT_EQ(logical["name"], r["properties"]["handle"] == "" ? r["properties"]["layer"]
-                                                                   : r["properties"]["handle"]);
+        // An entity or a layer is a logical location; a finding about neither has none.
+        const json& where = r.at("locations").at(0);
+        const json& handle = r["properties"]["handle"];
+        const json& layer = r["properties"]["layer"];
+        if (handle == "" && layer == "") {
+            EXPECT_FALSE(where.contains("logicalLocations")) << r;
+        } else {
+            EXPECT_EQ(where.at("logicalLocations").at(0).at("name"), handle == "" ? layer : handle);
+        }
         found.insert(r["ruleId"].get<std::string>() + "@" +
                      r["properties"]["handle"].get<std::string>() + "@" +
                      r["properties"]["layer"].get<std::string>());

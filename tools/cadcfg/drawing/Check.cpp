@@ -13,7 +13,8 @@ DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& op
         report.ran = false;
         return report;
     }
-    Walk(view, reader, options.ignored, report);
+    Findings findings(report.summary, options.ignored, options.findings);
+    Walk(view, reader, findings, report);
     return report;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Checker.h"
@@ -26,20 +27,40 @@ struct CodeConvention {
     std::string xdataApp = "CADXMLCFG";
 };
 
-/// A finding in a drawing: a Diagnostic whose file is the drawing (line and column 0), located
-/// by the entity's handle and its layer; the handle is empty for a finding about a layer.
+/// A finding in a drawing: a Diagnostic whose file is the drawing and whose line is the DXF
+/// line where it is known (0 when not; column 0), located by the entity's handle and its layer;
+/// the handle is empty for a finding about a layer.
 struct DrawingDiagnostic : Diagnostic {
     std::string handle;
     std::string layer;
 };
 
+/// Where the findings of a run go as they are made, in the order the report gives them; the
+/// run itself keeps only their counts.
+class FindingSink {
+  public:
+    virtual ~FindingSink() = default;
+    virtual void Add(const DrawingDiagnostic& finding) = 0;
+};
+
+/// A sink that keeps every finding, for a caller that wants them at hand (its memory grows
+/// with them).
+class FindingList : public FindingSink {
+  public:
+    void Add(const DrawingDiagnostic& finding) override { items.push_back(finding); }
+    std::vector<DrawingDiagnostic> items;
+};
+
 /// What a run saw: entities read, those with a code, those without a finding, and the findings
-/// per rule (ignored rules not counted).
+/// per rule and per severity (ignored rules not counted).
 struct DrawingSummary {
     std::size_t entities = 0;
     std::size_t coded = 0;
     std::size_t clean = 0;
     std::map<std::string, std::size_t> perRule;
+    std::size_t errors = 0, warnings = 0, notes = 0;
+
+    std::size_t Findings() const { return errors + warnings + notes; }
 };
 
 /// One GIS layer of an export: features written, and entities meant for it that were not.
@@ -56,17 +77,36 @@ struct DrawingReport {
     bool ran = true;
     std::string error;
     std::string drawing;
-    /// Findings about layers first, then about entities in the drawing's order.
-    std::vector<DrawingDiagnostic> diagnostics;
+    /// The findings' counts; the findings themselves went to the sink of the options.
     DrawingSummary summary;
     /// Export only: the GIS layers of the standard that entities were meant for, in its order.
     std::vector<GisLayerCount> gisLayers;
+};
+
+/// The findings of a run on their way out: those of ignored rules are dropped, the others
+/// counted in the summary and handed to the sink (none: only counted). The order is the
+/// report's: findings about the drawing's layers first, then about entities in the drawing's
+/// order, then the layers the standard lacks, which need the count of their entities.
+class Findings {
+  public:
+    Findings(DrawingSummary& summary, std::set<std::string> ignored, FindingSink* sink)
+        : m_summary(summary), m_ignored(std::move(ignored)), m_sink(sink) {}
+    /// False when the finding's rule is ignored.
+    bool Add(const DrawingDiagnostic& finding);
+    bool Ignored(const std::string& rule) const { return m_ignored.count(rule) != 0; }
+
+  private:
+    DrawingSummary& m_summary;
+    std::set<std::string> m_ignored;
+    FindingSink* m_sink;
 };
 
 struct CheckOptions {
     std::string drawing;
     CodeConvention convention;
     std::set<std::string> ignored;
+    /// Where the findings go as they are made; none: only counted.
+    FindingSink* findings = nullptr;
 };
 
 /// Judges every entity of the drawing by the standard.
@@ -80,6 +120,8 @@ struct ExportOptions {
     bool overwrite = false;
     CodeConvention convention;
     std::set<std::string> ignored;
+    /// Where the findings go as they are made; none: only counted.
+    FindingSink* findings = nullptr;
     /// Called now and then with the share of the drawing read so far, 0 to 1.
     std::function<void(double)> progress;
 };
@@ -95,11 +137,8 @@ Severity RuleSeverity(const std::string& rule);
 /// True when the run failed or found errors (with strict, warnings too).
 bool Fails(const DrawingReport& report, bool strict);
 
-/// `DRAWING:HANDLE:LAYER: SEVERITY: MESSAGE [RULE]` lines, then the summary.
+/// The summary that follows the findings' lines: entities read, coded and clean, the count per
+/// rule and per GIS layer, then the errors and warnings or "no problems found".
 std::string FormatText(const DrawingReport& report);
-/// A JSON array of {file, handle, layer, line, column, severity, rule, message}.
-std::string FormatJson(const DrawingReport& report);
-/// A SARIF 2.1.0 log with one run; entities and layers are logical locations.
-std::string FormatSarif(const DrawingReport& report);
 
 }  // namespace cadcfg::drawing

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <iostream>
+#include <memory>
 
 #include "Drawing.h"
+#include "FindingWriter.h"
 
 namespace cadcfg::drawing {
 
@@ -22,10 +25,7 @@ void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), std
 // that standard output still holds one document.
 int Fail(const std::string& format, const std::string& message) {
     Err("cadcfg: " + message + "\n");
-    if (format == "json")
-        Out(nlohmann::json({{"error", message}, {"exit", kCannotRun}})
-                .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-            "\n");
+    if (format == "json") Out(ErrorJson(message));
     return kCannotRun;
 }
 
@@ -39,9 +39,7 @@ std::string RuleIds() {
 class ProgressBar {
   public:
     explicit ProgressBar(const std::string& label) : m_label(label) {}
-    ~ProgressBar() {
-        if (m_drawn) Err("\r\033[K");
-    }
+    ~ProgressBar() { Clear(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
     void operator()(double share) {
@@ -55,10 +53,31 @@ class ProgressBar {
             "] " + std::to_string(percent) + "%");
     }
 
+    // Takes the bar off the terminal; the next share draws it again.
+    void Clear() {
+        if (m_drawn) Err("\r\033[K");
+        m_drawn = false;
+        m_percent = -1;
+    }
+
   private:
     std::string m_label;
     int m_percent = -1;
     bool m_drawn = false;
+};
+
+// Findings on a terminal that also shows the bar: each line is written where the bar was.
+class BelowTheBar : public FindingSink {
+  public:
+    BelowTheBar(FindingSink& next, ProgressBar& bar) : m_next(next), m_bar(bar) {}
+    void Add(const DrawingDiagnostic& finding) override {
+        m_bar.Clear();
+        m_next.Add(finding);
+    }
+
+  private:
+    FindingSink& m_next;
+    ProgressBar& m_bar;
 };
 
 }  // namespace
@@ -134,9 +153,12 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
     if (m_app.empty()) return Fail(format, "--xdata-app needs a name.");
     const std::set<std::string> ignored(m_ignored.begin(), m_ignored.end());
 
+    // The findings go out as they are made; the document ends when the run is over.
+    const std::unique_ptr<FindingWriter> writer = FindingWriter::Make(format, std::cout);
     DrawingReport report;
     if (m_check->parsed()) {
         CheckOptions options;
+        options.findings = writer.get();
         options.drawing = m_path;
         options.convention.xdataApp = m_app;
         options.ignored = ignored;
@@ -150,18 +172,20 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.overwrite = m_overwrite;
         options.convention.xdataApp = m_app;
         options.ignored = ignored;
+        options.findings = writer.get();
         ProgressBar bar("cadcfg export " + m_path);
-        if (!m_quiet && ::isatty(STDERR_FILENO))
+        BelowTheBar below(*writer, bar);
+        if (!m_quiet && ::isatty(STDERR_FILENO)) {
             options.progress = [&bar](double share) { bar(share); };
+            if (::isatty(STDOUT_FILENO)) options.findings = &below;
+        }
         report = ExportDrawing(standard, options);
     }
+    writer->Finish(report);
     if (!report.ran) {
-        if (format == "sarif") Out(FormatSarif(report));
-        return Fail(format, report.error);
+        Err("cadcfg: " + report.error + "\n");
+        return kCannotRun;
     }
-    Out(format == "json"    ? FormatJson(report)
-        : format == "sarif" ? FormatSarif(report)
-                            : FormatText(report));
     return Fails(report, m_strict) ? kFindings : kOk;
 }
 

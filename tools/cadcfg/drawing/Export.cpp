@@ -266,7 +266,8 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
 
     std::map<std::string, GisLayerCount> counts;
     std::size_t seen = 0;
-    Walk(view, reader, options.ignored, report, [&](DrawingEntity&, Verdict& verdict) {
+    Findings findings(report.summary, options.ignored, options.findings);
+    Walk(view, reader, findings, report, [&](DrawingEntity&, Verdict& verdict) {
         if (options.progress && ++seen % 1024 == 0) options.progress(reader.Progress());
         if (!verdict.target) return true;
         const GisLayerRule& gis = *verdict.target;

@@ -11,10 +11,10 @@
 namespace cadcfg::drawing {
 
 /// Reads the drawing's entities one by one, judges each and hands it on to each (which returns
-/// false to stop); gathers the findings, the undefined layers and the counts into report.
-/// Memory stays that of one entity, the findings and one entry per layer and code.
-void Walk(StandardView& view, DrawingReader& reader, const std::set<std::string>& ignored,
-          DrawingReport& report,
+/// false to stop; what it adds to the verdict's findings is reported with the entity's); the
+/// findings go to findings as they are made, the counts into report. Memory stays that of one
+/// entity and one entry per layer and code, whatever the number of findings.
+void Walk(StandardView& view, DrawingReader& reader, Findings& findings, DrawingReport& report,
           const std::function<bool(DrawingEntity&, Verdict&)>& each = nullptr);
 
 }  // namespace cadcfg::drawing
