@@ -6,6 +6,10 @@ with one planted fault per rule of `cadcfg drawing check` (README.md beside this
                                     OUTDIR/faults.json (each planted fault: rule, handle, layer)
     make_sheet.py OUTDIR --size N   writes OUTDIR/sheet-N.dxf only: the sheet repeated until it
                                     holds N entities or more (for the benchmarks)
+    make_sheet.py OUTDIR --size N --uncoded
+                                    writes OUTDIR/uncoded-N.dxf: the same, every other sheet
+                                    without extended data, so that its entities have no code
+                                    but the block references named by their block
 
 The drawings are DXF R2010, whose texts are UTF-8 although $DWGCODEPAGE says ANSI_1252, as CAD
 programs write them. Entities say their code as described in the README's "Drawings": by the
@@ -195,6 +199,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("outdir")
     parser.add_argument("--size", type=int, help="write only the sheet repeated to N entities")
+    parser.add_argument(
+        "--uncoded", action="store_true", help="with --size: every other sheet without codes"
+    )
     args = parser.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
 
@@ -208,8 +215,13 @@ def main():
         columns = math.ceil(math.sqrt(sheets))
         step = 18000.0 / columns
         for i in range(sheets):
-            draw_sheet(msp, 501000.0 + (i % columns) * step, 3401000.0 + (i // columns) * step)
-        doc.saveas(os.path.join(args.outdir, f"sheet-{args.size}.dxf"))
+            x, y = 501000.0 + (i % columns) * step, 3401000.0 + (i // columns) * step
+            drawn = draw_sheet(msp, x, y)
+            if args.uncoded and i % 2:
+                for entity in drawn:
+                    entity.discard_xdata(APP)
+        name = "uncoded" if args.uncoded else "sheet"
+        doc.saveas(os.path.join(args.outdir, f"{name}-{args.size}.dxf"))
         return 0
 
     x0, y0 = 510000.0, 3410000.0
