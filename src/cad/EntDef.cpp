@@ -1,6 +1,7 @@
 #include <cadxmlcfg/cad/EntDef.h>
 
 #include "cad/Data.h"
+#include "cad/Values.h"
 #include "core/Describe.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
@@ -8,15 +9,20 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
     using E = CEntDef::EntItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare X = Compare::Exact;
-    static const LevelDescription entity = Level<CEntDef::EntItem>(
-        "entity", "CEntDef::EntItem",
-        {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C), BarList<&E::EntType>("EntType", C),
-         Text<&E::LayerID>("LayerID", C), Integer<&E::ColorIndex>("ColorIndex", C),
-         Flag<&E::IsClose>("IsClose", C), Text<&E::LineType>("LineType", C),
-         Integer<&E::LineWidth>("LineWidth", C), Integer<&E::GlobeWidth>("GlobeWidth", C),
-         Flag<&E::HasHatch>("HasHatch", C), Text<&E::Thickness>("Thickness", C),
-         Text<&E::AttributeFun>("AttributeFun", C), Text<&E::AttributeID>("AttributeID", C),
-         Text<&E::Ent>("Ent", C)});
+    static const LevelDescription entity =
+        Obeying(Level<CEntDef::EntItem>(
+                    "entity", "CEntDef::EntItem",
+                    {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C),
+                     Means(BarList<&E::EntType>("EntType", C), describe::EntityTypes()),
+                     Text<&E::LayerID>("LayerID", C),
+                     Means(Integer<&E::ColorIndex>("ColorIndex", C), describe::EntityColours()),
+                     Flag<&E::IsClose>("IsClose", C),
+                     Means(Text<&E::LineType>("LineType", C), describe::LineTypes()),
+                     Means(Integer<&E::LineWidth>("LineWidth", C), describe::LineWeights()),
+                     Integer<&E::GlobeWidth>("GlobeWidth", C), Flag<&E::HasHatch>("HasHatch", C),
+                     Text<&E::Thickness>("Thickness", C), Text<&E::AttributeFun>("AttributeFun", C),
+                     Text<&E::AttributeID>("AttributeID", C), Text<&E::Ent>("Ent", C)}),
+                {describe::EntityTypeList()});
     static const FileDescription file{
         "entities",
         "CADEntSet.xml",

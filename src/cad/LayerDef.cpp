@@ -1,6 +1,7 @@
 #include <cadxmlcfg/cad/LayerDef.h>
 
 #include "cad/Data.h"
+#include "cad/Values.h"
 #include "core/Describe.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
@@ -9,12 +10,17 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
     constexpr Form S = Form::BySwitch;
     constexpr Form C = Form::ChildElement;
     constexpr Compare I = Compare::IgnoreCase;
-    static const LevelDescription layer = Level<CLayerDef::LayerItem>(
-        "layer", "CLayerDef::LayerItem",
-        {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
-         Text<&L::GroupName>("GroupName", S), BarList<&L::EntType>("EntType", S),
-         Flag<&L::IsClose>("IsClose", C), Integer<&L::Color>("Color", S),
-         Text<&L::LineType>("LineType", S), Integer<&L::LineWidth>("LineWidth", S)});
+    static const LevelDescription layer =
+        Obeying(Level<CLayerDef::LayerItem>(
+                    "layer", "CLayerDef::LayerItem",
+                    {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
+                     Text<&L::GroupName>("GroupName", S),
+                     Means(BarList<&L::EntType>("EntType", S), describe::EntityTypes()),
+                     Flag<&L::IsClose>("IsClose", C),
+                     Means(Integer<&L::Color>("Color", S), describe::LayerColours()),
+                     Means(Text<&L::LineType>("LineType", S), describe::LineTypes()),
+                     Means(Integer<&L::LineWidth>("LineWidth", S), describe::LineWeights())}),
+                {describe::EntityTypeList()});
     static const FileDescription file{
         "layers",
         "CADLayerSet.xml",

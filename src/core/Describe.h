@@ -103,6 +103,18 @@ FieldDescription BarList(const char* name, Form form, const char* def = "",
     return FieldLine<Member, Conversion::BarList>(name, form, def, key);
 }
 
+/// A field line whose values mean something to the tools, as values says.
+inline FieldDescription Means(FieldDescription field, const ValueDescription& values) {
+    field.values = &values;
+    return field;
+}
+
+/// A level whose fields obey rules together.
+inline LevelDescription Obeying(LevelDescription level, std::vector<RecordRuleDescription> rules) {
+    level.rules = std::move(rules);
+    return level;
+}
+
 /// A nested record that is one text, read from a key of its element: a member of a list.
 struct SelfText {
     static void Assign(void* r, const CComString& text) { *static_cast<CComString*>(r) = text; }

@@ -1,6 +1,7 @@
 #include <cadxmlcfg/core/Description.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <cadxmlcfg/core/ReadListener.h>
@@ -12,6 +13,22 @@ namespace cadxmlcfg {
 namespace {
 
 bool EqualNoCase(const char* a, const char* b) { return CComString(a).CompareNoCase(b) == 0; }
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return std::string();
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// A whole number written as one: a sign, then digits, nothing else (within the range of long).
+bool WholeNumber(const std::string& text, long& value) {
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i == text.size() || text.size() > 18) return false;
+    for (std::size_t j = i; j < text.size(); ++j)
+        if (text[j] < '0' || text[j] > '9') return false;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return true;
+}
 
 }  // namespace
 
@@ -41,6 +58,39 @@ const LookupDescription* FileDescription::Lookup(const char* getter) const {
     for (const LookupDescription& l : lookups)
         if (std::strcmp(l.getter, getter) == 0) return &l;
     return nullptr;
+}
+
+const FieldDescription* FileDescription::Field(const char* name) const {
+    for (const LevelDescription* level : {record, record->nested, record->nestedWhenSwitched})
+        if (const FieldDescription* f = level ? level->Field(name) : nullptr) return f;
+    return nullptr;
+}
+
+const ValueTerm* ValueDescription::Term(const std::string& text) const {
+    const std::string t = Trimmed(text);
+    long number = 0, termNumber = 0;
+    const bool isNumber = WholeNumber(t, number);
+    for (const ValueTerm& term : terms) {
+        if (isNumber ? WholeNumber(term.value, termNumber) && termNumber == number
+                     : EqualNoCase(term.value, t.c_str()))
+            return &term;
+    }
+    return nullptr;
+}
+
+bool ValueDescription::Knows(const std::string& text) const {
+    if (Term(text)) return true;
+    long number = 0;
+    return min <= max && WholeNumber(Trimmed(text), number) && number >= min && number <= max;
+}
+
+std::string ValueDescription::Meaning(const std::string& text) const {
+    if (const ValueTerm* term = Term(text)) return term->meaning;
+    if (!Knows(text)) return otherwise ? otherwise : "";
+    std::string m = rangeMeaning ? rangeMeaning : "{}";
+    const std::size_t at = m.find("{}");
+    if (at != std::string::npos) m.replace(at, 2, Trimmed(text));
+    return m;
 }
 
 const char* Words(Form form) {

@@ -15,11 +15,19 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
          Integer<&P::IsNatrueAttr>("IsNatrueAttr", C), Text<&P::GISAttCode>("GISAttCode", C),
          Text<&P::GISAttName>("GISAttName", C)});
     // Pairs are read only inside the record's "Attributes" container.
-    static const LevelDescription mapping = Nesting<&M::Attributes>(
-        "mapping record", "CCADtoGISDef::CADToGISLayerItem",
-        {Text<&M::CADEntityCode>("CADEntityCode", C), Text<&M::GISLayerCode>("GISLayerCode", C),
-         Text<&M::GISLayerName>("GISLayerName", C), Integer<&M::HasAttribute>("HasAttribute", C)},
-        "Attributes", &pair, "Attributes");
+    static const LevelDescription mapping = Obeying(
+        Nesting<&M::Attributes>(
+            "mapping record", "CCADtoGISDef::CADToGISLayerItem",
+            {Text<&M::CADEntityCode>("CADEntityCode", C), Text<&M::GISLayerCode>("GISLayerCode", C),
+             Text<&M::GISLayerName>("GISLayerName", C),
+             Integer<&M::HasAttribute>("HasAttribute", C)},
+            "Attributes", &pair, "Attributes"),
+        {{RecordRuleDescription::Kind::AtMostOne,
+          {"IsNatrueAttr"},
+          "at most one attribute pair of a mapping record is its nature attribute (IsNatrueAttr "
+          "not 0), the pair whose GIS field receives the entity code",
+          "the GIS conversion writes the entity code into the field of every pair so marked, and "
+          "never reads the CAD attribute of any of them"}});
     static const FileDescription file{
         "cad-to-gis",
         "CADtoGISDef.xml",

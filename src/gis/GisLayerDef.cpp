@@ -3,17 +3,48 @@
 #include "core/Describe.h"
 #include "gis/Data.h"
 
+namespace {
+
+// The geometry each GIS layer type receives, by GDAL's names of geometry types.
+const cadxmlcfg::ValueDescription& LayerTypes() {
+    using Term = cadxmlcfg::ValueTerm;
+    static const cadxmlcfg::ValueDescription d = [] {
+        cadxmlcfg::ValueDescription v{
+            "a GIS layer type",
+            {Term{"1", "points: from points and the insertion points of block references", "point",
+                  Term::Follows::Nothing, "POINT"},
+             Term{"2", "lines: from lines, polylines, splines and arcs", "line",
+                  Term::Follows::Nothing, "LINESTRING"},
+             Term{"3", "polygons: from closed polylines and hatches, one part each", "polygon",
+                  Term::Follows::Nothing, "POLYGON"}}};
+        v.open = true;
+        v.otherwise = "any geometry: the export takes it as GDAL gives it";
+        return v;
+    }();
+    return d;
+}
+
+}  // namespace
+
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
     using namespace cadxmlcfg::core;
     using L = CGisLayerDef::LayerItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription layer = Level<CGisLayerDef::LayerItem>(
-        "GIS layer", "CGisLayerDef::LayerItem",
-        {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C), Text<&L::LayerName>("LayerName", C),
-         Text<&L::LayerAlias>("LayerAlias", C), Double<&L::MinX>("MinX", C),
-         Double<&L::MinY>("MinY", C), Double<&L::MaxX>("MaxX", C), Double<&L::MaxY>("MaxY", C),
-         Integer<&L::HasAttribute>("HasAttribute", C), Text<&L::AttrCode>("AttrCode", C),
-         Integer<&L::LayerType>("LayerType", C)});
+    static const LevelDescription layer = Obeying(
+        Level<CGisLayerDef::LayerItem>(
+            "GIS layer", "CGisLayerDef::LayerItem",
+            {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C),
+             Text<&L::LayerName>("LayerName", C), Text<&L::LayerAlias>("LayerAlias", C),
+             Double<&L::MinX>("MinX", C), Double<&L::MinY>("MinY", C), Double<&L::MaxX>("MaxX", C),
+             Double<&L::MaxY>("MaxY", C), Integer<&L::HasAttribute>("HasAttribute", C),
+             Text<&L::AttrCode>("AttrCode", C),
+             Means(Integer<&L::LayerType>("LayerType", C), LayerTypes())}),
+        {{RecordRuleDescription::Kind::Extent,
+          {"MinX", "MinY", "MaxX", "MaxY"},
+          "where the extent is set, MinX is below MaxX and MinY below MaxY (an axis is set when "
+          "both its keys are given, not both 0)",
+          "the drawing check tests coordinates against the extent only where MinX is below MaxX "
+          "and MinY below MaxY, and otherwise tests none, without a word"}});
     static const FileDescription file{
         "gis-layers",
         "GISLayerDef.xml",

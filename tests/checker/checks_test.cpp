@@ -46,12 +46,59 @@ std::vector<Case> Cases() {
         {"attribute form of the layers, IsAttr in other letter case",
          {{"CADLayerSet.xml",
            "<CADLayerSet.Root isattr='TRUE'>\n"
-           "  <L layerid='JMD' LayerName='A' GroupName='G' EntType='A|B' Color='+7' LineWidth=' "
+           "  <L layerid='JMD' LayerName='A' GroupName='G' EntType='LINE|POINT' Color='+7' "
+           "LineWidth=' "
            "-1'>\n"
            "    <IsClose>TRUE</IsClose>\n"
            "  </L>\n"
            "</CADLayerSet.Root>\n"}},
          {}},
+        {"a value near a word of its field's vocabulary",
+         {{"GISAttDef.xml",
+           "<GISAttributeTemplet>\n  <S ID='S'>\n"
+           "    <A><AttrCode>F</AttrCode><DataType>Text</DataType></A>\n"
+           "    <A><AttrCode>G</AttrCode><DataType>Interger</DataType></A>\n"
+           "  </S>\n</GISAttributeTemplet>\n"}},
+         {{"GISAttDef.xml", 5, "unknown-value"}},
+         "Did you mean 'Integer'"},
+        {"values the tools take as written: other letter case and blanks, line types of the "
+         "drawing's own, any LayerType, one-axis and zero extents, a range of one value",
+         {{"GISAttDef.xml",
+           "<GISAttributeTemplet>\n  <S ID='S'>\n"
+           "    <A><AttrCode>F</AttrCode><DataType> long </DataType><Domain>5|5</Domain>"
+           "<DefaultValue>5</DefaultValue></A>\n"
+           "    <A><AttrCode>G</AttrCode><DataType>TEXT</DataType><Length>2</Length>"
+           "<DefaultValue>ab</DefaultValue></A>\n"
+           "  </S>\n</GISAttributeTemplet>\n"},
+          {"GISLayerDef.xml",
+           "<GISTemplet>\n  <L><Code>A</Code><LayerType>0</LayerType><MinX>5</MinX></L>\n"
+           "  <L><Code>B</Code><LayerType>9</LayerType><MinX>0</MinX><MaxX>0</MaxX></L>\n"
+           "</GISTemplet>\n"},
+          {"CADLayerSet.xml",
+           "<CADLayerSet.Root IsAttr='true'>\n  <L LayerID='A' EntType='lwpolyline | Insert' "
+           "Color='-1' LineType='MYDASH' LineWidth='-3'/>\n</CADLayerSet.Root>\n"}},
+         {}},
+        {"a list of entity types separated by semicolons",
+         {{"CADLayerSet.xml",
+           "<CADLayerSet.Root IsAttr='true'>\n  <L LayerID='A' EntType='LINE|POINT'/>\n"
+           "  <L LayerID='B' EntType='LINE; POINT|TEXT'/>\n</CADLayerSet.Root>\n"}},
+         {{"CADLayerSet.xml", 4, "list-separator"}},
+         "Write 'LINE|POINT|TEXT'"},
+        {"defaults of the wrong type or too long, and a cut number judged as a number only",
+         {{"GISAttDef.xml",
+           "<GISAttributeTemplet>\n  <S ID='S'>\n"
+           "    <A><AttrCode>F</AttrCode><DataType>Long</DataType>"
+           "<DefaultValue>abc</DefaultValue></A>\n"
+           "    <A><AttrCode>G</AttrCode><DataType>Text</DataType><Length>2</Length>"
+           "<DefaultValue>abc</DefaultValue></A>\n"
+           "  </S>\n</GISAttributeTemplet>\n"},
+          {"CADLayerSet.xml",
+           "<CADLayerSet.Root IsAttr='true'>\n  <L LayerID='A' Color='7'/>\n"
+           "  <L LayerID='B' Color='300x'/>\n</CADLayerSet.Root>\n"}},
+         {{"GISAttDef.xml", 4, "default-refused"},
+          {"GISAttDef.xml", 5, "default-refused"},
+          {"CADLayerSet.xml", 4, "not-a-number"}},
+         "not a whole number"},
         {"numbers and flags the conversions read whole",
          {{"GISLayerDef.xml",
            "<GISTemplet>\n  <L>\n    <Code>A</Code>\n    <MinX>\n      12.5\n    </MinX>\n"

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Definitions.h"
+#include "FieldValues.h"
 #include "HelpFormat.h"
 
 namespace cadcfg {
@@ -79,6 +82,25 @@ std::string Value(const FileDescription& file, const LevelDescription& level,
                      depth + 1);
     }
     const std::size_t n = (nested ? j : i) + 1;
+    if (field.values) {
+        // Values the tools know, one of each meaning, other than those that stand for
+        // another's (ByLayer).
+        std::vector<const char*> known, meanings;
+        for (const cadxmlcfg::ValueTerm& t : field.values->terms) {
+            if (t.follows != cadxmlcfg::ValueTerm::Follows::Nothing ||
+                std::any_of(meanings.begin(), meanings.end(),
+                            [&](const char* m) { return std::strcmp(m, t.meaning) == 0; }))
+                continue;
+            known.push_back(t.value);
+            meanings.push_back(t.meaning);
+        }
+        if (!known.empty()) {
+            const std::size_t at = nested ? j : i;
+            if (field.conversion != Conversion::BarList) return known[at % known.size()];
+            return std::string(known[2 * at % known.size()]) + "|" +
+                   known[(2 * at + 1) % known.size()];
+        }
+    }
     const std::string number =
         std::to_string(i + 1) + (nested ? "-" + std::to_string(j + 1) : std::string());
     switch (field.conversion) {
@@ -138,11 +160,66 @@ bool SameAttribute(const char* a, const char* b) {
     }
 }
 
+std::size_t IndexOf(const LevelDescription& level, const char* name) {
+    const FieldDescription* f = level.Field(name);
+    return f ? static_cast<std::size_t>(f - level.fields.data()) : kNone;
+}
+
+// An example value of a GIS field of that kind, and a domain that holds it.
+std::pair<std::string, std::string> Example(ValueKind kind, const std::string& text) {
+    switch (kind) {
+        case ValueKind::Text:
+            break;
+        case ValueKind::Date:
+            return {"2024-01-01", "2024-01-01|2024-12-31"};
+        case ValueKind::DateTime:
+            return {"2024-01-01 08:00", "2024-01-01 08:00|2024-01-01 18:00"};
+        case ValueKind::Boolean:
+            return {"true", "true|false"};
+        default:
+            return {"1", "1|100"};
+    }
+    return {text, text + "|" + text + "-OTHER"};
+}
+
+// The examples' values made to obey the rules the descriptions give their fields together.
+void Obey(const LevelDescription& level, const LevelDescription* owner, std::size_t j,
+          std::vector<std::string>& values) {
+    using Kind = cadxmlcfg::RecordRuleDescription::Kind;
+    for (const cadxmlcfg::RecordRuleDescription& rule : level.rules) {
+        std::vector<std::size_t> at;
+        for (const char* name : rule.fields) at.push_back(IndexOf(level, name));
+        if (std::find(at.begin(), at.end(), kNone) != at.end()) continue;
+        if (rule.kind == Kind::DefaultFits) {
+            const auto example = Example(KindOfType(values[at[1]]), values[at[0]]);
+            values[at[0]] = example.first;
+            values[at[3]] = example.second;
+            const std::size_t length = Characters(example.first);
+            if (std::strtoul(values[at[2]].c_str(), nullptr, 10) < length)
+                values[at[2]] = std::to_string(length);
+        } else if (rule.kind == Kind::Extent) {
+            for (std::size_t axis = 0; axis < 2; ++axis)
+                values[at[axis + 2]] =
+                    std::to_string(std::strtol(values[at[axis]].c_str(), nullptr, 10) + 1000) +
+                    ".5";
+        }
+    }
+    // One nested record of each marked: the first.
+    if (!owner) return;
+    for (const cadxmlcfg::RecordRuleDescription& rule : owner->rules) {
+        const std::size_t at = rule.fields.empty() ? kNone : IndexOf(level, rule.fields[0]);
+        if (rule.kind == Kind::AtMostOne && at != kNone) values[at] = j == 0 ? "1" : "0";
+    }
+}
+
 void WriteRecord(std::string& out, const FileDescription& file, const LevelDescription& level,
                  std::size_t i, std::size_t j, int indent) {
     const std::string pad(static_cast<std::size_t>(indent), ' ');
     const std::string element = ElementName(level);
     out += pad + "<" + element;
+    std::vector<std::string> values;
+    for (const FieldDescription& f : level.fields) values.push_back(Value(file, level, f, i, j));
+    Obey(level, j == kNone ? nullptr : file.record, j, values);
     // Each key once: fields that share a key take the first one's text.
     std::vector<const char*> attributes, children;
     std::string inner;
@@ -154,7 +231,8 @@ void WriteRecord(std::string& out, const FileDescription& file, const LevelDescr
         });
         if (again) continue;
         seen.push_back(f.key);
-        const std::string value = Escaped(Value(file, level, f, i, j));
+        const std::string value =
+            Escaped(values[static_cast<std::size_t>(&f - level.fields.data())]);
         if (form == Form::Attribute)
             out += std::string(" ") + f.key + "=\"" + value + "\"";
         else

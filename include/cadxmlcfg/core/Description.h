@@ -42,6 +42,76 @@ struct CADXMLCFG_API FieldValue {
     std::string Spelled() const;
 };
 
+/// A value that means something of its own to the tools that use a field.
+struct ValueTerm {
+    const char* value;    ///< as written: a word (ASCII letter case ignored) or a whole number
+    const char* meaning;  ///< what the tools take it for, in the author's words
+    /// How a drawing program shows it ("ByLayer", "0.13 mm", "red"), or nullptr.
+    const char* label = nullptr;
+    /// For a colour, a line type or a line weight: whose it takes instead of one of its own.
+    enum class Follows { Nothing, Layer, Block } follows = Follows::Nothing;
+    /// What GDAL makes of it, by GDAL's own names: for a GIS field type the field type and
+    /// subtype the export creates ("Integer", "Int16"); for a GIS layer type the geometry type
+    /// ("POINT"); for an entity type the subclass markers GDAL lists for it ("AcDbPolyline").
+    const char* gdal = nullptr;
+    const char* gdalSubtype = nullptr;
+    /// For a line type: the lengths of its dashes and gaps in turn, as a sample line 64 units
+    /// long draws them ("12 6"); "" for a solid line.
+    const char* dashes = nullptr;
+};
+
+/// What the values of one field mean to the tools that read a standard (the drawing check, the
+/// export, the report, the checker). The library stores the field as its conversion says and
+/// gives its value no meaning of its own.
+struct CADXMLCFG_API ValueDescription {
+    /// What one value is, as messages name it ("a GIS field type").
+    const char* what;
+    /// The values of a meaning of their own, in the order the documentation lists them.
+    std::vector<ValueTerm> terms;
+    /// Whole numbers from min to max that mean what rangeMeaning says, "{}" standing for the
+    /// number; none when min is above max.
+    long min = 1;
+    long max = 0;
+    const char* rangeMeaning = nullptr;
+    /// Other values are in use and fine (line types a drawing defines itself); else a value
+    /// the description does not know is a mistake.
+    bool open = false;
+    /// What the tools do with a value the description does not know.
+    const char* otherwise = nullptr;
+
+    /// The term that text is (blanks around it ignored, a word in any ASCII letter case, a
+    /// number by its value), or nullptr.
+    const ValueTerm* Term(const std::string& text) const;
+    /// Whether text is a term or a number of the range.
+    bool Knows(const std::string& text) const;
+    /// What text means to the tools: its term's meaning, the range's, or what they do with
+    /// any other value.
+    std::string Meaning(const std::string& text) const;
+};
+
+/// A rule that fields of one record obey together, so that the tools read them as meant.
+struct RecordRuleDescription {
+    enum class Kind {
+        /// fields[0], a default, is a value of the type that fields[1] names, no longer than
+        /// fields[2] (when above 0) and inside the domain fields[3]
+        DefaultFits,
+        /// fields[0], a domain, holds values of the type that fields[1] names, separated by
+        /// "|"; for a number type two numbers "min|max" are a range, min below max
+        DomainFits,
+        /// fields[0] is below fields[2] and fields[1] below fields[3] (MinX, MinY, MaxX,
+        /// MaxY), each pair where the file gives both, not both 0
+        Extent,
+        /// at most one of the record's nested records has fields[0] other than 0
+        AtMostOne,
+        /// no item of fields[0], a list of names, holds "," or ";"
+        NoSeparator,
+    };
+    Kind kind;
+    std::vector<const char*> fields;
+    const char* statement;  ///< the rule, in the author's words
+    const char* effect;     ///< what the tools do with a record that breaks it
+};
+
 /// One field of a record: the key it is read from, in which form, with which default and
 /// conversion, and access to it in a record of the level's type.
 struct FieldDescription {
@@ -56,6 +126,8 @@ struct FieldDescription {
     FieldValue (*value)(const void* record);
     /// The field itself, for a Text field; null for the others.
     const CComString* (*text)(const void* record);
+    /// What its values mean to the tools, or nullptr when they take it as it stands.
+    const ValueDescription* values = nullptr;
 };
 
 /// One level of records: the record elements of a file, or the nested elements of a record.
@@ -63,6 +135,8 @@ struct CADXMLCFG_API LevelDescription {
     const char* noun;  ///< what one record is called in messages ("layer")
     const char* type;  ///< the record class ("CLayerDef::LayerItem")
     std::vector<FieldDescription> fields;
+    /// The rules its fields obey together, for the tools.
+    std::vector<RecordRuleDescription> rules = {};
     /// The nested records: none, one per element child of the record element, or one per
     /// element child of the record's first child element named container.
     enum class Nesting { None, Children, Container } nesting = Nesting::None;
@@ -163,6 +237,9 @@ struct CADXMLCFG_API FileDescription {
 
     /// The lookup of that getter name, or nullptr.
     const LookupDescription* Lookup(const char* getter) const;
+    /// The field of that name of its records, else of their nested records (either layout),
+    /// or nullptr.
+    const FieldDescription* Field(const char* name) const;
 };
 
 /// A form or a conversion in the words the format's documentation uses ("child element",

@@ -76,6 +76,23 @@ const std::vector<RuleEntry>& RuleTable() {
          "blanks",
          "Add the record it names to the other file, or correct the name; where a hint says the "
          "two differ only in letter case or blanks, write them alike."},
+        {"default-refused", Severity::Error,
+         "a DefaultValue that its own GIS field refuses: not of its DataType, longer than its "
+         "Length or outside its Domain; the export drops it",
+         "Write a DefaultValue that the field takes, or widen the field."},
+        {"reversed-range", Severity::Error,
+         "a Domain range min|max of a number field whose minimum is above its maximum: the "
+         "drawing check refuses every value",
+         "Write the smaller number first."},
+        {"reversed-extent", Severity::Error,
+         "a GIS layer's extent that is set but empty (MinX not below MaxX, or MinY not below "
+         "MaxY): the drawing check then tests no coordinates against it",
+         "Give the smaller coordinate to the Min key and the larger to the Max key, or set all "
+         "four to 0 for no extent."},
+        {"repeated-nature-pair", Severity::Error,
+         "a mapping record with more than one attribute pair marked IsNatrueAttr: each such "
+         "field gets the entity code and its CAD attribute is never read",
+         "Mark only the pair whose GIS field holds the entity code."},
         {"misdeclared-encoding", Severity::Warning,
          "the file declares a Chinese encoding but its bytes are UTF-8: its texts arrive garbled",
          "Declare encoding=\"UTF-8\", or convert the file to the declared encoding."},
@@ -121,11 +138,31 @@ const std::vector<RuleEntry>& RuleTable() {
          "a flag whose text reads as false although it is neither false nor 0 (only true and 1 "
          "count as true)",
          "Write true or false."},
+        {"unknown-value", Severity::Warning,
+         "a value outside the vocabulary or range the drawing features know for its field (a "
+         "DataType, an entity type of EntType, a colour number, a line weight), judged where the "
+         "file's other values of the field follow it; says what the tools do with it and the "
+         "nearest value they know",
+         "Write a value the finding lists; where it offers one, the value it suggests."},
+        {"list-separator", Severity::Warning,
+         "an item of a list of names (EntType) with \",\" or \";\" in it: the reader splits the "
+         "list at \"|\" only, so the item is one name that matches nothing",
+         "Separate the items with \"|\"."},
+        {"domain-not-of-type", Severity::Warning,
+         "a Domain value that is not of its field's DataType (a word in the Domain of a number "
+         "field): the drawing check never meets such a value",
+         "List values of the DataType, or correct the DataType."},
         {"advisory-link", Severity::Note,
          "a field the library never reads but hosts take for a name of another file's records "
          "(a logic rule's elements as entity codes) names nothing there, while other records of "
          "the file do",
          "If it is meant as such a name, correct it or add the record it names."},
+        {"unused-vocabulary", Severity::Note,
+         "no value of a field in a file is one the drawing features know (its DataTypes, colour "
+         "numbers, entity types): a host may give the field a meaning of its own, but the "
+         "drawing check and the export cannot use it",
+         "If the drawing check and the export are to use the standard, write the values the "
+         "finding lists."},
         {"unchecked-links", Severity::Note,
          "a definition file did not load, so the links into it from the other files were not "
          "checked: says which, and why the file did not load",
@@ -342,6 +379,7 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
     checked.records = Records(standard, file, checked.heard);
     detail::CheckKeys(checked, sink);
     detail::CheckLookups(checked, sink);
+    detail::CheckValues(checked, sink);
 }
 
 }  // namespace

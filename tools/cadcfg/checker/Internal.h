@@ -40,6 +40,10 @@ std::string Article(const std::string& noun);
 std::string Joined(const std::vector<std::string>& items);
 /// ASCII letter case ignored, as the reader compares attribute names.
 bool SameNoCase(const std::string& a, const std::string& b);
+/// Edit distance with adjacent transpositions, ASCII letter case ignored.
+std::size_t Distance(const std::string& x, const std::string& y);
+/// A name close enough to a key (or a word) to be taken for a misspelling of it.
+bool Close(const std::string& name, const std::string& key);
 
 /// One field of a record, as the load heard it.
 struct HeardKey {
@@ -144,6 +148,10 @@ struct CheckedFile {
     std::vector<Record> records;  ///< when loaded
 };
 
+/// How a message names a record: by its identifier, unless that is the field the message is
+/// about ("the layer"), else by its line.
+std::string Label(const cadxmlcfg::FileDescription& file, const Record& r, const char* about = "");
+
 /// Whether the field names its record; whether a lookup or a link compares its text with keys.
 bool IsIdentifier(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
 bool IsCompared(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
@@ -158,6 +166,9 @@ std::string WhyNotLoaded(const CheckedFile& file);
 void CheckKeys(const CheckedFile& file, Sink& sink);
 /// Records that a find-one lookup never reaches and keys that a listing merges, in one file.
 void CheckLookups(const CheckedFile& file, Sink& sink);
+/// What the descriptions say the values of the file's fields mean: values outside a field's
+/// vocabulary or range, and the rules that fields of one record obey together.
+void CheckValues(const CheckedFile& file, Sink& sink);
 /// Every link of the descriptions between the files: what names nothing, judged as the link
 /// compares; what disagrees with the record it finds; and the links not checked because a file
 /// they need did not load.

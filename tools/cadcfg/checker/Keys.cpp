@@ -20,15 +20,6 @@ namespace detail {
 
 namespace {
 
-using cadxmlcfg::Conversion;
-using cadxmlcfg::FieldDescription;
-using cadxmlcfg::FileDescription;
-using cadxmlcfg::Form;
-using cadxmlcfg::LevelDescription;
-
-// The document element's attribute that switches the form of the keys or the layout.
-const char* const kSwitch = "IsAttr";
-
 std::string Lower(const std::string& s) {
     std::string out = s;
     for (char& c : out)
@@ -36,7 +27,8 @@ std::string Lower(const std::string& s) {
     return out;
 }
 
-// Edit distance with adjacent transpositions, letter case ignored.
+}  // namespace
+
 std::size_t Distance(const std::string& x, const std::string& y) {
     const std::string a = Lower(x), b = Lower(y);
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -53,13 +45,23 @@ std::size_t Distance(const std::string& x, const std::string& y) {
     return d[a.size()][b.size()];
 }
 
-// A name close enough to a key to be taken for a misspelling of it.
 bool Close(const std::string& name, const std::string& key) {
     const std::size_t len = std::min(name.size(), key.size());
     const std::size_t allowed = len >= 8 ? 2 : len >= 4 ? 1 : 0;
     const std::size_t longer = std::max(name.size(), key.size());
     return longer - len <= allowed && Distance(name, key) <= allowed;
 }
+
+namespace {
+
+using cadxmlcfg::Conversion;
+using cadxmlcfg::FieldDescription;
+using cadxmlcfg::FileDescription;
+using cadxmlcfg::Form;
+using cadxmlcfg::LevelDescription;
+
+// The document element's attribute that switches the form of the keys or the layout.
+const char* const kSwitch = "IsAttr";
 
 bool IsBlankAt(const std::string& s, std::size_t i, std::size_t& width) {
     const unsigned char c = static_cast<unsigned char>(s[i]);

@@ -13,6 +13,18 @@
 namespace cadcfg {
 namespace detail {
 
+std::string Label(const cadxmlcfg::FileDescription& file, const Record& r, const char* about) {
+    const bool nested = r.level != file.record;
+    for (const cadxmlcfg::IdentifierDescription& id : file.identifiers) {
+        if (id.nested != nested) continue;
+        if (std::strcmp(about, id.field) == 0) return "the " + std::string(r.level->noun);
+        const std::string text = r.Text(id.field);
+        if (!text.empty()) return std::string(r.level->noun) + " " + Quote(text);
+        break;
+    }
+    return "the " + std::string(r.level->noun) + " at line " + std::to_string(r.Line());
+}
+
 namespace {
 
 using cadxmlcfg::Compare;
@@ -58,20 +70,6 @@ std::string Lines(const std::vector<long>& lines) {
     std::vector<std::string> numbers;
     for (long l : lines) numbers.push_back(std::to_string(l));
     return (lines.size() == 1 ? "line " : "lines ") + Joined(numbers);
-}
-
-// How a message names a record: by its identifier, unless that is the text the message is
-// about (then the message quotes it anyway), else by its line.
-std::string Label(const FileDescription& file, const Record& r, const char* about = "") {
-    const bool nested = r.level != file.record;
-    for (const cadxmlcfg::IdentifierDescription& id : file.identifiers) {
-        if (id.nested != nested) continue;
-        if (std::strcmp(about, id.field) == 0) return "the " + std::string(r.level->noun);
-        const std::string text = r.Text(id.field);
-        if (!text.empty()) return std::string(r.level->noun) + " " + Quote(text);
-        break;
-    }
-    return "the " + std::string(r.level->noun) + " at line " + std::to_string(r.Line());
 }
 
 // A record, with the record that holds it when it is a nested one.
