@@ -93,6 +93,15 @@ const std::vector<RuleEntry>& RuleTable() {
          "a mapping record with more than one attribute pair marked IsNatrueAttr: each such "
          "field gets the entity code and its CAD attribute is never read",
          "Mark only the pair whose GIS field holds the entity code."},
+        {"duplicate-layer-name", Severity::Error,
+         "two GIS layers with one LayerName, letter case ignored: the export writes each as "
+         "the output layer its LayerName names, and refuses to write the two as one",
+         "Give each GIS layer its own LayerName."},
+        {"duplicate-attr-code", Severity::Error,
+         "a GIS attribute set that names one field twice (AttrCode, letter case ignored): an "
+         "output layer holds one field of a name, so the export leaves its GIS layers out, and "
+         "getGisFieldNameByCode finds only the first",
+         "Give each GIS attribute its own AttrCode, or remove the repeat."},
         {"misdeclared-encoding", Severity::Warning,
          "the file declares a Chinese encoding but its bytes are UTF-8: its texts arrive garbled",
          "Declare encoding=\"UTF-8\", or convert the file to the declared encoding."},
@@ -487,6 +496,7 @@ CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
     for (std::size_t i = 0; i < files.size(); ++i)
         CheckFile(standard, *cadxmlcfg::Descriptions()[i], options.cfgDir, entries, files[i], sink);
     detail::CheckLinks(files, sink);
+    detail::CheckGisNames(files, sink);
 
     for (const detail::CheckedFile& f : files) report.filesRead += f.loaded ? 1 : 0;
     for (Diagnostic& d : sink.diagnostics()) {

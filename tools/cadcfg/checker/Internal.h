@@ -173,6 +173,12 @@ void CheckValues(const CheckedFile& file, Sink& sink);
 /// compares; what disagrees with the record it finds; and the links not checked because a file
 /// they need did not load.
 void CheckLinks(const std::vector<CheckedFile>& files, Sink& sink);
+/// Names the export writes twice: GIS layers with one LayerName and fields of one GIS attribute
+/// set with one AttrCode, letter case ignored.
+void CheckGisNames(const std::vector<CheckedFile>& files, Sink& sink);
+/// Whether records repeating this field are an error of CheckGisNames rather than records a
+/// lookup never reaches.
+bool RepeatIsError(const cadxmlcfg::FileDescription& file, bool nested, const char* field);
 
 }  // namespace detail
 }  // namespace cadcfg

@@ -256,6 +256,7 @@ void CheckListing(const CheckedFile& file, const LookupDescription& listing, Sin
 
 void CheckLookups(const CheckedFile& file, Sink& sink) {
     for (const Family& family : Families(*file.file)) {
+        if (RepeatIsError(*file.file, family.nested, family.field)) continue;
         if (!family.nested) {
             CheckShadowed(file, file.records, nullptr, family, sink);
         } else {
