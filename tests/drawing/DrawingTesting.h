@@ -72,20 +72,29 @@ class Drawings {
 /// The sample standard's directory.
 inline std::string SampleStandard() { return testing_support::SourceDir() + "/examples/cfg"; }
 
-/// A copy of the sample standard in which one file has one text replaced by another: the first
-/// after the text after, when given.
+/// One change to a file of the standard: the first text from (after the text after, when
+/// given) replaced by to.
+struct StandardEdit {
+    std::string file, from, to, after = "";
+};
+
+/// A copy of the sample standard with changes, made in order.
 class StandardVariant {
   public:
     StandardVariant(const std::string& file, const std::string& from, const std::string& to,
-                    const std::string& after = "") {
+                    const std::string& after = "")
+        : StandardVariant(std::vector<StandardEdit>{{file, from, to, after}}) {}
+    explicit StandardVariant(const std::vector<StandardEdit>& edits) {
         for (const auto& entry : std::filesystem::directory_iterator(SampleStandard()))
             std::filesystem::copy_file(entry.path(), m_dir.File(entry.path().filename()));
-        std::string text = ReadFile(m_dir.File(file));
-        const std::size_t start = after.empty() ? 0 : text.find(after);
-        const std::size_t at = start == std::string::npos ? start : text.find(from, start);
-        if (at == std::string::npos) throw std::runtime_error(file + " has no " + from);
-        text.replace(at, from.size(), to);
-        m_dir.Write(file, text);
+        for (const StandardEdit& e : edits) {
+            std::string text = ReadFile(m_dir.File(e.file));
+            const std::size_t start = e.after.empty() ? 0 : text.find(e.after);
+            const std::size_t at = start == std::string::npos ? start : text.find(e.from, start);
+            if (at == std::string::npos) throw std::runtime_error(e.file + " has no " + e.from);
+            text.replace(at, e.from.size(), e.to);
+            m_dir.Write(e.file, text);
+        }
     }
     const std::string& Dir() const { return m_dir.path(); }
 

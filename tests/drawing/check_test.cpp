@@ -51,9 +51,13 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
     EXPECT_EQ(Findings(report), planted) << cadcfg::drawing::FormatText(report);
     for (const auto& [rule, count] : report.summary.perRule) EXPECT_EQ(count, 1u) << rule;
 
-    // Every rule has its fault, but the one the sample standard cannot break (below).
+    // Every rule has its fault, but the one the sample standard cannot break (below) and those
+    // of the export's output formats (formats_test.cpp).
+    const std::set<std::string> elsewhere{"attribute-missing",  "duplicate-attr-code",
+                                          "layer-renamed",      "field-renamed",
+                                          "field-type-changed", "value-changed"};
     for (const cadcfg::RuleInfo& rule : cadcfg::drawing::DrawingRules()) {
-        if (rule.id == "attribute-missing") continue;
+        if (elsewhere.count(rule.id)) continue;
         EXPECT_TRUE(rules.count(rule.id)) << rule.id;
     }
 }

@@ -209,6 +209,10 @@ TEST(DrawingExport, LayerNamesCannotLeadOutOfTheOutput) {
 TEST(DrawingExport, AFailedExportLeavesNothingBehind) {
     const StandardVariant twoRoads("GISLayerDef.xml", "<LayerName>Pipelines</LayerName>",
                                    "<LayerName>Roads</LayerName>");
+    // A name longer than a file name may be: the shapefile of the pipelines, written after
+    // those of the control points and buildings, cannot be made.
+    const StandardVariant longName("GISLayerDef.xml", "<LayerName>Pipelines</LayerName>",
+                                   "<LayerName>" + std::string(300, 'P') + "</LayerName>");
     const std::string sheet = Drawings::Get().Path("sheet.dxf");
     const struct {
         const char* what;
@@ -241,9 +245,16 @@ TEST(DrawingExport, AFailedExportLeavesNothingBehind) {
          {"--format", "NoSuchFormat"}},
         {"a layer that cannot be made halfway through",
          sheet,
+         "shapes",
+         longName.Dir(),
+         "cannot create the layer PPP",
+         {"--format", "ESRI Shapefile"}},
+        {"two GIS layers of one name, refused before the drawing is read",
+         sheet,
          "out.gpkg",
          twoRoads.Dir(),
-         "cannot create the layer Roads",
+         "GIS layers \"Roads\" (LRDL) and \"Roads\" (PIPL) of GISLayerDef.xml would be one "
+         "layer of the output",
          {}},
     };
     for (const auto& c : cases) {

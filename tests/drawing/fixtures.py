@@ -60,6 +60,29 @@ def main():
     make_sheet.coded(hatch, "810401", LX="草", MC="北草地")
     doc.saveas(os.path.join(out, "hatch.dxf"))
 
+    # A field of every kind of value, for the output formats: see formats_test.cpp.
+    doc = make_sheet.new_drawing()
+    field = doc.modelspace().add_lwpolyline(
+        [(510120, 3410260), (510180, 3410260), (510180, 3410290), (510120, 3410290)],
+        close=True,
+        dxfattribs={"layer": "植被土质"},
+    )
+    make_sheet.coded(
+        field,
+        "810101",
+        LX="水田",
+        MC="东坝田",
+        SP="中华猕猴桃 Actinidia chinensis",
+        DC="2024-02-29",
+        VT="2024-02-29 13:45:10",
+        MJ="3410260.123456789",
+        ZS="321",
+        BH="9007199254740993",
+        YX="true",
+        BZ="长" * 80,
+    )
+    doc.saveas(os.path.join(out, "formats.dxf"))
+
     with open(os.path.join(out, "not-a-drawing.dxf"), "w", encoding="utf-8") as f:
         f.write("this is a note, not a drawing\n")
     return 0

@@ -11,6 +11,7 @@
 
 #include "Drawing.h"
 #include "FindingWriter.h"
+#include "Formats.h"
 
 namespace cadcfg::drawing {
 
@@ -117,7 +118,8 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
         ->type_name("OUT");
     m_export
         ->add_option("--format", m_driver,
-                     "The GDAL driver that writes it (default GPKG, GeoPackage)")
+                     "The GDAL driver that writes it: " + OutputFormatNames() +
+                         " (default GPKG, GeoPackage)")
         ->type_name("DRIVER");
     m_export->add_option("--srs", m_srs, "The coordinate system of the output, e.g. EPSG:4547")
         ->type_name("SRS");

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "Drawing.h"
+#include "Output.h"
 #include "Walk.h"
 
 namespace cadcfg::drawing {
@@ -26,153 +27,6 @@ namespace cadcfg::drawing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// GDAL's last failure message since the object was made, printed nowhere.
-class QuietGdal {
-  public:
-    QuietGdal() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-    std::string Last() const {
-        const char* message = CPLGetLastErrorMsg();
-        return message && *message ? message : "no reason given";
-    }
-};
-
-OGRwkbGeometryType GeometryType(int layerType) {
-    switch (layerType) {
-        case 1:
-            return wkbPoint;
-        case 2:
-            return wkbLineString;
-        case 3:
-            return wkbPolygon;
-        default:
-            return wkbUnknown;
-    }
-}
-
-// A layer's name as the output's: drivers that keep a file per layer make it a file name, so
-// nothing in it may lead out of the output (separators, control characters, a name of dots).
-std::string SafeLayerName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name)
-        out +=
-            c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' ? '_' : static_cast<char>(c);
-    if (out.find_first_not_of('.') == std::string::npos) out = "_" + out;
-    return out;
-}
-
-// An output layer as created, with the index of each field of its GIS layer.
-struct OutputLayer {
-    OGRLayer* layer = nullptr;
-    std::vector<int> fields;
-};
-
-class Output {
-  public:
-    Output(GDALDriver& driver, const std::string& path, OGRSpatialReference* srs)
-        : m_driver(driver), m_path(path), m_srs(srs) {}
-
-    bool Create(std::string& error) {
-        QuietGdal quiet;
-        m_dataset.reset(m_driver.Create(m_path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-        if (!m_dataset) {
-            error = "GDAL's " + std::string(m_driver.GetDescription()) + " driver cannot create " +
-                    m_path + ": " + quiet.Last();
-            return false;
-        }
-        m_transactions = m_dataset->TestCapability(ODsCTransactions) != 0;
-        return Begin(error);
-    }
-
-    // The output layer of a GIS layer, made on first use.
-    OutputLayer* LayerOf(const GisLayerRule& gis, std::string& error) {
-        auto found = m_layers.find(gis.code);
-        if (found != m_layers.end()) return &found->second;
-        // Layers are made outside a transaction, as drivers with transactions expect.
-        if (!Commit(error)) return nullptr;
-        QuietGdal quiet;
-        OutputLayer out;
-        out.layer = m_dataset->CreateLayer(SafeLayerName(gis.name).c_str(), m_srs,
-                                           GeometryType(gis.layerType), nullptr);
-        if (!out.layer) {
-            error = "cannot create the layer " + gis.name + ": " + quiet.Last();
-            return nullptr;
-        }
-        for (const FieldRule& field : gis.fields) {
-            if (out.layer->CreateField(Definition(field).get()) != OGRERR_NONE) {
-                error =
-                    "cannot create the field " + gis.name + "." + field.code + ": " + quiet.Last();
-                return nullptr;
-            }
-            out.fields.push_back(out.layer->GetLayerDefn()->GetFieldCount() - 1);
-        }
-        if (!Begin(error)) return nullptr;
-        return &(m_layers[gis.code] = out);
-    }
-
-    bool Write(OutputLayer& out, const GisLayerRule& gis, Verdict& verdict, std::string& error) {
-        QuietGdal quiet;
-        OGRFeature feature(out.layer->GetLayerDefn());
-        OGRGeometry* geometry = verdict.geometry.release();
-        geometry->assignSpatialReference(out.layer->GetSpatialRef());
-        feature.SetGeometryDirectly(geometry);
-        for (std::size_t i = 0; i < gis.fields.size(); ++i)
-            if (verdict.set[i]) SetValue(feature, out.fields[i], gis.fields[i], verdict.values[i]);
-        if (out.layer->CreateFeature(&feature) != OGRERR_NONE) {
-            error = "cannot write to the layer " + gis.name + ": " + quiet.Last();
-            return false;
-        }
-        return true;
-    }
-
-    bool Close(std::string& error) {
-        if (!Commit(error)) return false;
-        QuietGdal quiet;
-        GDALDataset* dataset = m_dataset.release();
-        GDALClose(dataset);
-        if (CPLGetLastErrorType() >= CE_Failure) {
-            error = "GDAL could not finish " + m_path + ": " + quiet.Last();
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    bool Begin(std::string& error) {
-        if (!m_transactions || m_inTransaction) return true;
-        QuietGdal quiet;
-        if (m_dataset->StartTransaction() != OGRERR_NONE) {
-            error = "cannot start writing " + m_path + ": " + quiet.Last();
-            return false;
-        }
-        m_inTransaction = true;
-        return true;
-    }
-    bool Commit(std::string& error) {
-        if (!m_inTransaction) return true;
-        QuietGdal quiet;
-        m_inTransaction = false;
-        if (m_dataset->CommitTransaction() != OGRERR_NONE) {
-            error = "cannot write " + m_path + ": " + quiet.Last();
-            return false;
-        }
-        return true;
-    }
-
-    GDALDriver& m_driver;
-    std::string m_path;
-    OGRSpatialReference* m_srs;
-    GDALDatasetUniquePtr m_dataset;
-    bool m_transactions = false;
-    bool m_inTransaction = false;
-    std::map<std::string, OutputLayer> m_layers;
-};
 
 // A directory beside the output that holds the dataset until it is complete.
 class Staging {
@@ -233,16 +87,21 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     StandardView view(standard);
     DrawingReader reader;
     std::string error;
-    if (!view.Ready(error) || !reader.Open(options.drawing, options.convention, error))
-        return fail(error);
+    if (!view.Ready(error)) return fail(error);
 
+    GDALAllRegister();
+    const OutputFormat* format = FindOutputFormat(options.format);
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(options.format.c_str());
-    if (!driver || !driver->GetMetadataItem(GDAL_DCAP_VECTOR) ||
-        !driver->GetMetadataItem(GDAL_DCAP_CREATE))
-        return fail("--format " + options.format +
-                    ": GDAL has no driver of that name that creates vector datasets (GPKG, "
-                    "\"ESRI Shapefile\", GeoJSON, FlatGeobuf, ...; `ogrinfo --formats` lists "
-                    "them)");
+    if (!format || !driver)
+        return fail("--format " + options.format + ": the export writes " + OutputFormatNames() +
+                    (format ? " (this GDAL lacks that driver)" : ""));
+    std::vector<const GisLayerRule*> gisLayers;
+    for (const std::string& code : view.GisLayerCodes())
+        if (const GisLayerRule* gis = view.GisLayer(code)) gisLayers.push_back(gis);
+    if (!OutputFits(*format, options.output, gisLayers, error)) return fail(error);
+    Findings findings(report.summary, options.ignored, options.findings);
+    const std::set<std::string> leftOut = LayersLeftOut(gisLayers, options.drawing, findings);
+    if (!reader.Open(options.drawing, options.convention, error)) return fail(error);
     OGRSpatialReference srs;
     if (!options.srs.empty()) {
         QuietGdal quiet;
@@ -261,23 +120,23 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
         return fail(options.output + " exists; --overwrite replaces it");
     Staging staging;
     if (!staging.Make(output, error)) return fail(error);
-    Output out(*driver, staging.Inside(output).string(), options.srs.empty() ? nullptr : &srs);
+    Output out(*driver, *format, staging.Inside(output).string(),
+               options.srs.empty() ? nullptr : &srs, options.drawing, findings);
     if (!out.Create(error)) return fail(error);
 
     std::map<std::string, GisLayerCount> counts;
     std::size_t seen = 0;
-    Findings findings(report.summary, options.ignored, options.findings);
-    Walk(view, reader, findings, report, [&](DrawingEntity&, Verdict& verdict) {
+    Walk(view, reader, findings, report, [&](DrawingEntity& entity, Verdict& verdict) {
         if (options.progress && ++seen % 1024 == 0) options.progress(reader.Progress());
         if (!verdict.target) return true;
         const GisLayerRule& gis = *verdict.target;
         GisLayerCount& count = counts[gis.code];
-        if (!verdict.exportable) {
+        if (!verdict.exportable || leftOut.count(gis.code)) {
             ++count.refused;
             return true;
         }
         OutputLayer* layer = out.LayerOf(gis, error);
-        if (!layer || !out.Write(*layer, gis, verdict, error)) return false;
+        if (!layer || !out.Write(*layer, gis, entity, verdict, error)) return false;
         ++count.exported;
         return true;
     });

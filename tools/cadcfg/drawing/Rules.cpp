@@ -13,7 +13,8 @@ struct RuleEntry {
 };
 
 // Errors for what leaves an entity out of the GIS or puts it there wrongly; warnings for how it
-// looks in the drawing, and for a code the standard keeps out of the GIS.
+// looks in the drawing, for a code the standard keeps out of the GIS, and for a name or type the
+// output format gives otherwise while every value stays as it was.
 const std::vector<RuleEntry>& RuleTable() {
     static const std::vector<RuleEntry> rules{
         {"unreadable-entity", Severity::Error,
@@ -59,6 +60,22 @@ const std::vector<RuleEntry>& RuleTable() {
         {"outside-extent", Severity::Error,
          "coordinates outside the extent (MinX, MinY, MaxX, MaxY) of the entity's GIS layer, "
          "where the extent is set"},
+        {"duplicate-attr-code", Severity::Error,
+         "export: a GIS attribute set that names one field twice (AttrCode, letter case "
+         "ignored): its GIS layer is not exported, the others are"},
+        {"layer-renamed", Severity::Warning,
+         "export: a GIS layer written under another name than its LayerName, by the output "
+         "format's rules for names"},
+        {"field-renamed", Severity::Warning,
+         "export: a GIS field written under another name than its AttrCode (ESRI Shapefile "
+         "holds 10 bytes of a name)"},
+        {"field-type-changed", Severity::Warning,
+         "export: a GIS field whose DataType or Length the output format cannot hold as the "
+         "standard asks (a date kept as a date and time, a flag as an integer)"},
+        {"value-changed", Severity::Error,
+         "export: a value the output format cannot hold as it stands, with what is written "
+         "instead (text cut to the bytes a format holds, digits a format drops, text other "
+         "than ASCII where a format cannot say UTF-8)"},
     };
     return rules;
 }
