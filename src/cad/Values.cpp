@@ -32,13 +32,14 @@ std::vector<ValueTerm> NamedColours() {
                   "white")};
 }
 
-ValueDescription Colours(std::vector<ValueTerm> special, const char* otherwise) {
-    ValueDescription d{"an AutoCAD colour number", NamedColours()};
+ValueDescription Colours(const char* what, std::vector<ValueTerm> special, const char* otherwise) {
+    ValueDescription d{what, NamedColours()};
     d.terms.insert(d.terms.end(), special.begin(), special.end());
     d.min = 1;
     d.max = 255;
     d.rangeMeaning = "colour {} of the AutoCAD palette";
     d.otherwise = otherwise;
+    d.shown = ValueDescription::Shown::Colour;
     return d;
 }
 
@@ -46,6 +47,7 @@ ValueDescription Colours(std::vector<ValueTerm> special, const char* otherwise) 
 
 const ValueDescription& LayerColours() {
     static const ValueDescription d = Colours(
+        "an AutoCAD colour number of a layer",
         {Named("-1", "no colour: the drawing check does not judge the layer's colour", "none")},
         "the drawing check does not judge the layer's colour, and the report shows no swatch");
     return d;
@@ -53,6 +55,7 @@ const ValueDescription& LayerColours() {
 
 const ValueDescription& EntityColours() {
     static const ValueDescription d = Colours(
+        "an AutoCAD colour number of an entity",
         {Following("256", "ByLayer: the Color of its layer", "ByLayer", F::Layer),
          Following("0",
                    "ByBlock: the colour of the block reference it is part of, which the drawing "
@@ -97,6 +100,7 @@ const ValueDescription& LineWeights() {
              Named("200", "2.00 mm", "2.00 mm"),
              Named("211", "2.11 mm", "2.11 mm")}};
         v.otherwise = "a drawing cannot hold it, and CAD programs draw the nearest weight it can";
+        v.shown = ValueDescription::Shown::LineWeight;
         return v;
     }();
     return d;
@@ -137,6 +141,7 @@ const ValueDescription& LineTypes() {
         v.otherwise =
             "a line type of the drawing's own: the drawing check compares its name, the report "
             "draws it solid";
+        v.shown = ValueDescription::Shown::LineType;
         return v;
     }();
     return d;

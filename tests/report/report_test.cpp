@@ -215,6 +215,24 @@ TEST(ReportPage, LinksLeadWhereTheLookupAnswersAndRepeatedKeysKeepApart) {
     EXPECT_NE(RecordElement(html, "entity-E3").find("class=\"sw a3\""), std::string::npos);
 }
 
+TEST(ReportPage, ValuesTheDrawingFeaturesDoNotKnowAreMarkedAtTheirRecords) {
+    const std::string html = PageOf(Sample("broken/unknown-value"));
+    const auto marked = [](const std::string& record, const std::string& text) {
+        return record.find("class=\"miss\" title=\"not ") != std::string::npos &&
+               record.find(">" + text + "</span>") != std::string::npos;
+    };
+    const std::string known = RecordElement(html, "layer-DLSS");
+    const std::string unknown = RecordElement(html, "layer-DLX");
+    EXPECT_TRUE(marked(unknown, "300")) << unknown;
+    EXPECT_TRUE(marked(unknown, "0.17 mm")) << unknown;
+    EXPECT_EQ(known.find("class=\"miss\""), std::string::npos) << known;
+    EXPECT_NE(known.find("class=\"sw a1\""), std::string::npos) << known;
+    EXPECT_NE(html.find("not a GIS field type the drawing features know"), std::string::npos);
+    EXPECT_NE(html.find(">Interger</span>"), std::string::npos);
+    // The sample uses only values the tools know.
+    EXPECT_EQ(PageOf(Sample("cfg")).find("the drawing features know"), std::string::npos);
+}
+
 TEST(ReportPage, FindingsSitAtTheRecordsTheyConcern) {
     const std::string dir = Sample("broken/dangling-link");
     const std::string html = PageOf(dir);

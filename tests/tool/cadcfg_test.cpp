@@ -721,12 +721,26 @@ TEST(Describe, JsonGivesEveryKeyOfEveryLevelWithItsFormTypeLinksAndLookups) {
         ASSERT_EQ(levels.size(), expected.size());
         for (std::size_t l = 0; l < levels.size(); ++l) {
             const bool nested = l > 0;
+            const std::size_t rules = levels[l].contains("rules") ? levels[l]["rules"].size() : 0;
+            EXPECT_EQ(rules, expected[l]->rules.size()) << expected[l]->type;
+            for (std::size_t k = 0; k < rules; ++k)
+                EXPECT_EQ(levels[l]["rules"][k]["statement"], expected[l]->rules[k].statement);
             for (const cadxmlcfg::FieldDescription& f : expected[l]->fields) {
                 SCOPED_TRACE(std::string(expected[l]->type) + "::" + f.name);
                 const ordered_json* key = DescribedKey(levels[l], f.name);
                 ASSERT_NE(key, nullptr);
                 EXPECT_EQ((*key)["key"], f.key);
                 EXPECT_EQ((*key)["form"], FormToken(f.form));
+                if (f.values) {
+                    const auto& values = (*key)["values"];
+                    EXPECT_EQ(values["what"], f.values->what);
+                    ASSERT_EQ(values["terms"].size(), f.values->terms.size());
+                    for (std::size_t t = 0; t < f.values->terms.size(); ++t)
+                        EXPECT_EQ(values["terms"][t]["value"], f.values->terms[t].value);
+                    EXPECT_EQ(values["open"], f.values->open);
+                } else {
+                    EXPECT_FALSE(key->contains("values"));
+                }
                 for (const cadxmlcfg::LinkDescription& link : file.links) {
                     if (link.nested != nested || std::strcmp(link.field, f.name) != 0) continue;
                     const auto& to = (*key)["linksTo"];

@@ -1,5 +1,6 @@
 #include "Describe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -30,6 +31,23 @@ std::string Name(Style style, const std::string& name) {
     return style == Style::Markdown ? "`" + name + "`" : name;
 }
 std::string Tag(Style style, const std::string& name) { return Name(style, "<" + name + ">"); }
+
+std::string Capital(std::string text) {
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string Anchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (c == ' ' || c == '-')
+            anchor += '-';
+    }
+    return anchor;
+}
 
 // One level of records as a file holds it: the records, or one layout of the nested records
 // with the switch's setting that selects it.
@@ -312,6 +330,14 @@ std::vector<std::string> Notes(Style style, const FileDescription& file, const L
         for (const LookupDescription* l : LookupsOn(file, layout.nested, *f))
             notes.push_back(LookupWords(style, file, *l, key.first->key));
     }
+    if (const cadxmlcfg::ValueDescription* values = key.first->values) {
+        const std::string what = values->what;
+        notes.push_back(std::string("each value ") +
+                        (key.first->conversion == Conversion::BarList ? "of the list " : "") +
+                        "is " +
+                        (style == Style::Markdown ? "[" + what + "](#" + Anchor(Capital(what)) + ")"
+                                                  : what + " (see its values below)"));
+    }
     return notes;
 }
 
@@ -403,15 +429,130 @@ std::string Cell(const std::string& text) {
     return out;
 }
 
-std::string Anchor(const std::string& heading) {
-    std::string anchor;
-    for (const char c : heading) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (c == ' ' || c == '-')
-            anchor += '-';
+// ---------------------------------------------------------------------------------------------
+// What values mean to the tools, and the rules of a record
+
+using cadxmlcfg::RecordRuleDescription;
+using cadxmlcfg::ValueDescription;
+using cadxmlcfg::ValueTerm;
+
+// A field that carries a vocabulary, with the file and level it is read in.
+struct Valued {
+    const FileDescription* file;
+    const LevelDescription* level;
+    const FieldDescription* field;
+};
+
+// The vocabularies of the files, each once, in the order the files first use them, with the
+// keys that use each.
+std::vector<std::pair<const ValueDescription*, std::vector<Valued>>> Vocabularies(
+    const Files& files) {
+    std::vector<std::pair<const ValueDescription*, std::vector<Valued>>> out;
+    for (const FileDescription* file : files)
+        for (const Layout& layout : LayoutsOf(*file))
+            for (const Key& key : KeysOf(*layout.level)) {
+                const ValueDescription* values = key.first->values;
+                if (!values) continue;
+                auto at = std::find_if(out.begin(), out.end(),
+                                       [&](const auto& v) { return v.first == values; });
+                if (at == out.end()) at = out.insert(out.end(), {values, {}});
+                at->second.push_back({file, layout.level, key.first});
+            }
+    return out;
+}
+
+// "A GIS field type" and the keys that hold one.
+std::string VocabularyHeading(const ValueDescription& values) { return Capital(values.what); }
+
+std::string UsedBy(Style style, const std::vector<Valued>& users) {
+    std::vector<std::string> items;
+    for (const Valued& u : users)
+        items.push_back(Name(style, u.field->key) + " of " + Plural(u.level->noun) + " in " +
+                        Name(style, u.file->fileName));
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i ? (i + 1 == items.size() ? " and " : ", ") : "") + items[i];
+    return text;
+}
+
+// One line a meaning: the values that share it, what the tools take them for, and what GDAL
+// makes of them; then the range, then any other value.
+std::vector<std::string> ValueLines(Style style, const ValueDescription& values) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < values.terms.size();) {
+        const ValueTerm& t = values.terms[i];
+        std::string names;
+        std::size_t j = i;
+        for (; j < values.terms.size(); ++j) {
+            const ValueTerm& u = values.terms[j];
+            const auto same = [](const char* a, const char* b) {
+                return a && b ? std::strcmp(a, b) == 0 : a == b;
+            };
+            if (std::strcmp(u.meaning, t.meaning) != 0 || !same(u.gdal, t.gdal) ||
+                !same(u.gdalSubtype, t.gdalSubtype))
+                break;
+            names += (names.empty() ? "" : ", ") + Name(style, u.value);
+        }
+        std::string line = names + ": " + t.meaning;
+        if (t.gdal)
+            line += std::string(" (GDAL: ") + t.gdal +
+                    (t.gdalSubtype ? std::string(", ") + t.gdalSubtype : "") + ")";
+        lines.push_back(line);
+        i = j;
     }
-    return anchor;
+    if (values.min <= values.max) {
+        std::string meaning = values.rangeMeaning ? values.rangeMeaning : "{}";
+        const std::size_t at = meaning.find("{}");
+        if (at != std::string::npos) meaning.replace(at, 2, "N");
+        lines.push_back("any other number N from " + Name(style, std::to_string(values.min)) +
+                        " to " + Name(style, std::to_string(values.max)) + ": " + meaning);
+    }
+    if (values.otherwise)
+        lines.push_back(std::string(values.open ? "any other value, in use and no fault: "
+                                                : "any other value is a mistake: ") +
+                        values.otherwise);
+    return lines;
+}
+
+std::string RuleWords(const RecordRuleDescription& rule) {
+    return Capital(rule.statement) + "; else " + rule.effect + ".";
+}
+
+Json ValuesJson(const ValueDescription& values) {
+    static const char* const follows[] = {"nothing", "layer", "block"};
+    Json terms = Json::array();
+    for (const ValueTerm& t : values.terms) {
+        Json term = Json::object({{"value", t.value}, {"meaning", t.meaning}});
+        if (t.label) term["label"] = t.label;
+        if (t.follows != ValueTerm::Follows::Nothing)
+            term["follows"] = follows[static_cast<int>(t.follows)];
+        if (t.gdal) term["gdal"] = t.gdal;
+        if (t.gdalSubtype) term["gdalSubtype"] = t.gdalSubtype;
+        if (t.dashes) term["dashes"] = t.dashes;
+        terms.push_back(std::move(term));
+    }
+    Json json = Json::object({{"what", values.what}, {"terms", terms}, {"open", values.open}});
+    if (values.min <= values.max)
+        json["range"] = Json::object({{"min", values.min},
+                                      {"max", values.max},
+                                      {"meaning", values.rangeMeaning ? values.rangeMeaning : ""}});
+    json["otherwise"] = values.otherwise ? Json(values.otherwise) : Json();
+    return json;
+}
+
+Json RulesJson(const LevelDescription& level) {
+    static const char* const kinds[] = {"default-fits", "domain-fits", "extent", "at-most-one",
+                                        "no-separator"};
+    Json rules = Json::array();
+    for (const RecordRuleDescription& r : level.rules) {
+        Json fields = Json::array();
+        for (const char* f : r.fields) fields.push_back(f);
+        rules.push_back(Json::object({{"kind", kinds[static_cast<int>(r.kind)]},
+                                      {"fields", fields},
+                                      {"statement", r.statement},
+                                      {"effect", r.effect}}));
+    }
+    return rules;
 }
 
 Json LevelJson(const FileDescription& file, const Layout& layout) {
@@ -472,11 +613,13 @@ Json LevelJson(const FileDescription& file, const Layout& layout) {
                                      {"linksTo", links},
                                      {"linkedFrom", from},
                                      {"lookups", lookups}}));
+        if (f.values) keys.back()["values"] = ValuesJson(*f.values);
     }
     Json json = Json::object({{"noun", level.noun},
                               {"type", level.type},
                               {"element", ElementName(level)},
                               {"keys", keys}});
+    if (!level.rules.empty()) json["rules"] = RulesJson(level);
     if (!layout.when.empty()) json["when"] = layout.when;
     return json;
 }
@@ -512,6 +655,19 @@ std::string DescribeText(const Files& files, std::size_t width) {
                 for (const std::string& note : Notes(Style::Text, *file, layout, key))
                     line("      " + note, 8);
             }
+            if (!layout.level->rules.empty()) {
+                line("  Rules of " + Article(layout.level->noun) + layout.level->noun +
+                         ", for the tools:",
+                     4);
+                for (const RecordRuleDescription& rule : layout.level->rules)
+                    line("    " + RuleWords(rule), 6);
+            }
+        }
+        for (const auto& [values, users] : Vocabularies({file})) {
+            line("  Values of " + UsedBy(Style::Text, users) + ", to the drawing features (" +
+                     values->what + "):",
+                 4);
+            for (const std::string& text : ValueLines(Style::Text, *values)) line("    " + text, 6);
         }
     }
     return out;
@@ -562,7 +718,28 @@ std::string DescribeMarkdown(const Files& files) {
                        Cell(DefaultWords(Style::Markdown, *layout.level, key)) + " | " + notes +
                        " |\n";
             }
+            if (!layout.level->rules.empty()) {
+                out += "\nRules of " + Article(layout.level->noun) + layout.level->noun +
+                       ", for the tools:\n\n";
+                for (const RecordRuleDescription& rule : layout.level->rules)
+                    out += "- " + RuleWords(rule) + "\n";
+            }
         }
+    }
+    const auto vocabularies = Vocabularies(files);
+    if (vocabularies.empty()) return out;
+    out +=
+        "\n## Values\n\n"
+        "What the values of some keys mean to the drawing check, the export, the report and the "
+        "checker. The library stores them as the key's type says and gives them no meaning of its "
+        "own; `cadcfg check` warns of a value outside a closed list where the file's other values "
+        "follow it, and notes once a file whose values follow none of it. Words compare with "
+        "letter case ignored.\n";
+    for (const auto& [values, users] : vocabularies) {
+        out += "\n### " + VocabularyHeading(*values) + "\n\n";
+        out += "Values of " + UsedBy(Style::Markdown, users) + ".\n\n";
+        for (const std::string& text : ValueLines(Style::Markdown, *values))
+            out += "- " + text + "\n";
     }
     return out;
 }

@@ -66,6 +66,9 @@ struct ValueTerm {
 struct CADXMLCFG_API ValueDescription {
     /// What one value is, as messages name it ("a GIS field type").
     const char* what;
+    /// How a drawing shows such a value: as written, as a colour, as a line of that type, as
+    /// the weight of a line.
+    enum class Shown { AsWritten, Colour, LineType, LineWeight };
     /// The values of a meaning of their own, in the order the documentation lists them.
     std::vector<ValueTerm> terms;
     /// Whole numbers from min to max that mean what rangeMeaning says, "{}" standing for the
@@ -78,6 +81,7 @@ struct CADXMLCFG_API ValueDescription {
     bool open = false;
     /// What the tools do with a value the description does not know.
     const char* otherwise = nullptr;
+    Shown shown = Shown::AsWritten;
 
     /// The term that text is (blanks around it ignored, a word in any ASCII letter case, a
     /// number by its value), or nullptr.

@@ -37,6 +37,9 @@ using cadxmlcfg::LevelDescription;
 using cadxmlcfg::LinkDescription;
 using cadxmlcfg::LoadFailure;
 using cadxmlcfg::LookupDescription;
+using cadxmlcfg::ValueDescription;
+using Follows = cadxmlcfg::ValueTerm::Follows;
+using Shown = ValueDescription::Shown;
 
 // What a section is called for people.
 const char* Title(const FileDescription& d) {
@@ -56,23 +59,6 @@ const char* Title(const FileDescription& d) {
     for (const auto& [name, title] : titles)
         if (std::strcmp(d.name, name) == 0) return title;
     return d.name;
-}
-
-// The fields whose numbers a drawing shows as a colour, a line or a line weight.
-enum class Shown { Plain, Colour, LineType, LineWeight };
-Shown ShownAs(const FileDescription& d, const FieldDescription& f) {
-    static const struct {
-        const char* file;
-        const char* field;
-        Shown shown;
-    } fields[] = {
-        {"layers", "Color", Shown::Colour},         {"layers", "LineType", Shown::LineType},
-        {"layers", "LineWidth", Shown::LineWeight}, {"entities", "ColorIndex", Shown::Colour},
-        {"entities", "LineType", Shown::LineType},  {"entities", "LineWidth", Shown::LineWeight},
-    };
-    for (const auto& s : fields)
-        if (std::strcmp(d.name, s.file) == 0 && std::strcmp(f.name, s.field) == 0) return s.shown;
-    return Shown::Plain;
 }
 
 std::string FailureText(const cadxmlcfg::Standard::LoadState& s) {
@@ -95,10 +81,6 @@ std::string FailureText(const cadxmlcfg::Standard::LoadState& s) {
             break;
     }
     return "not loaded";
-}
-
-bool EqualNoCase(std::string_view a, const char* b) {
-    return CComString(std::string(a)).CompareNoCase(b) == 0;
 }
 
 std::string Upper(std::string_view s) {
@@ -131,9 +113,6 @@ class Page {
     Page(Report::Impl& m, const Report::Heading& heading) : m(m), h(heading), nonce(Nonce()) {
         for (const FileView& v : m.files) {
             extras.push_back(ExtrasOf(v));
-            shownAs.emplace_back();
-            for (const FieldDescription& field : v.description->record->fields)
-                shownAs.back().push_back(ShownAs(*v.description, field));
         }
     }
 
@@ -266,41 +245,58 @@ class Page {
         T(s);
     }
 
-    void Colour(long n, bool absent) {
-        if (absent || n == -1) {
-            R("<span class=\"dim\">none</span>");
-            return;
-        }
-        if (n == kByBlock || n == kByLayer) {
-            R(n == kByBlock ? "ByBlock" : "ByLayer");
-            return;
-        }
-        if (AciRgb(n) < 0) {
-            R("<span class=\"miss\" title=\"not an AutoCAD colour number\">");
-            N(n);
+    // A colour number as a swatch of the palette, or what it stands for (ByLayer, none).
+    void Colour(long n, bool absent, const ValueDescription& values) {
+        const std::string text = std::to_string(n);
+        const cadxmlcfg::ValueTerm* term = values.Term(text);
+        if (absent || (term && term->follows == Follows::Nothing && AciRgb(n) < 0)) {
+            R("<span class=\"dim\">");
+            R(!absent && term->label ? term->label : "none");
             R("</span>");
             return;
         }
-        static const char* const names[] = {"red",  "yellow",  "green", "cyan",
-                                            "blue", "magenta", "white"};
+        if (term && term->follows != Follows::Nothing) {
+            R(term->label ? term->label : term->value);
+            return;
+        }
+        if (!values.Knows(text) || AciRgb(n) < 0) {
+            Unknown(values, [&] { N(n); });
+            return;
+        }
         colours.set(static_cast<std::size_t>(n));
         R("<i class=\"sw a");
         N(n);
         R("\"></i>");
         N(n);
-        if (n <= 7) {
+        if (term && term->label) {
             R(" ");
-            R(names[n - 1]);
+            R(term->label);
         }
     }
 
+    // A value the drawing features do not know, marked with what they do with it.
+    template <class Write>
+    void Unknown(const ValueDescription& values, const Write& write) {
+        R("<span class=\"miss\" title=\"not ");
+        T(values.what);
+        R(" the drawing features know");
+        if (values.otherwise) {
+            R(": ");
+            T(values.otherwise);
+        }
+        R("\">");
+        write();
+        R("</span>");
+    }
+
     void LineSample(std::string_view type, long weight) {
-        if (EqualNoCase(type, "ByLayer") || EqualNoCase(type, "ByBlock")) {
+        const cadxmlcfg::ValueTerm* term = LineTypes().Term(std::string(type));
+        if (term && term->follows != Follows::Nothing) {
             Text(type);
             return;
         }
         const char* dashes = DashArray(type);
-        const std::string name = dashes ? Upper(type) : "CONTINUOUS";
+        const std::string name = dashes ? Upper(type) : Upper(LineTypes().terms.front().value);
         lineTypes.insert(name);
         const long width = weight <= 0 ? 1 : std::min(5L, 1 + weight / 25);
         R("<svg class=\"lt w");
@@ -348,17 +344,26 @@ class Page {
         const bool top = &level == v.description->record;
         const bool missing = IsAbsent(absent, fi);
         if (missing) R("<span class=\"dim\" title=\"absent from the file: the default\">");
-        const Shown shown = top ? shownAs[f][fi] : Shown::Plain;
+        const ValueDescription* values = field.values;
+        const Shown shown = values ? values->shown : Shown::AsWritten;
         const LinkDescription* link = !links               ? nullptr
                                       : top                ? v.recordLinks[fi]
                                       : &level == v.nested ? v.nestedLinks[fi]
                                                            : nullptr;
+        // A value outside a closed vocabulary is marked, unless the key is absent.
+        const auto marked = [&](const std::string& text, const auto& write) {
+            if (values && !values->open && !missing && !text.empty() && !values->Knows(text))
+                Unknown(*values, write);
+            else
+                write();
+        };
         if (shown == Shown::Colour) {
-            Colour(field.value(holder).number, missing);
+            Colour(field.value(holder).number, missing, *values);
         } else if (shown == Shown::LineType) {
             LineSample(FieldText(field, holder), 0);
         } else if (shown == Shown::LineWeight) {
-            R(LineWeightText(field.value(holder).number));
+            const long weight = field.value(holder).number;
+            marked(std::to_string(weight), [&] { R(LineWeightText(weight)); });
         } else if (link) {
             const std::string text = FieldText(field, holder);
             const RecordRef to = text.empty() ? RecordRef{} : m.Follow(f, *link, record, holder);
@@ -383,10 +388,10 @@ class Page {
             const cadxmlcfg::FieldValue value = field.value(holder);
             switch (field.conversion) {
                 case Conversion::Text:
-                    if (value.text) Text(value.text->str());
+                    if (value.text) marked(value.text->str(), [&] { Text(value.text->str()); });
                     break;
                 case Conversion::Integer:
-                    N(value.number);
+                    marked(std::to_string(value.number), [&] { N(value.number); });
                     break;
                 case Conversion::Flag:
                     R(value.number ? "true" : "false");
@@ -408,7 +413,7 @@ class Page {
                     if (value.list)
                         for (const CComString& piece : *value.list) {
                             R("<span class=\"c\">");
-                            Text(piece.str());
+                            marked(piece.str(), [&] { Text(piece.str()); });
                             R("</span>");
                         }
                     break;
@@ -735,22 +740,32 @@ class Page {
             return on;
         };
 
+        const FileDescription& entities = *v.description;
+        const ValueDescription& colours = *entities.Field("ColorIndex")->values;
+        const auto followsLayer = [](const ValueDescription* values, const std::string& text) {
+            const cadxmlcfg::ValueTerm* term = values ? values->Term(text) : nullptr;
+            return term && term->follows == Follows::Layer;
+        };
         const bool absent = AbsentField(v, i, "ColorIndex");
-        if (fromLayer(!absent && e.ColorIndex == kByLayer && layer)) {
-            Colour(layer->Color, AbsentField(m.files[at.file], at.record, "Color"));
+        if (fromLayer(!absent && followsLayer(&colours, std::to_string(e.ColorIndex)) && layer)) {
+            Colour(layer->Color, AbsentField(m.files[at.file], at.record, "Color"),
+                   *m.files[at.file].description->Field("Color")->values);
             R("</span>");
         } else {
-            Colour(e.ColorIndex, absent);
+            Colour(e.ColorIndex, absent, colours);
         }
         R("<br>");
-        if (fromLayer(EqualNoCase(e.LineType.str(), "ByLayer") && layer)) {
+        if (fromLayer(followsLayer(entities.Field("LineType")->values, e.LineType.str()) &&
+                      layer)) {
             LineSample(layer->LineType.str(), layer->LineWidth);
             R("</span>");
         } else {
             LineSample(e.LineType.str(), e.LineWidth);
         }
         R(" ");
-        if (fromLayer(e.LineWidth == -1 && layer)) {
+        if (fromLayer(
+                followsLayer(entities.Field("LineWidth")->values, std::to_string(e.LineWidth)) &&
+                layer)) {
             R(LineWeightText(layer->LineWidth));
             R("</span>");
         } else {
@@ -1312,8 +1327,7 @@ class Page {
     // Only the page's own script and style carry it: nothing the standard says can run.
     const std::string nonce;
     std::string out;
-    std::vector<ExtraList> extras;            // per file
-    std::vector<std::vector<Shown>> shownAs;  // per file, per field of its records
+    std::vector<ExtraList> extras;  // per file
     std::bitset<256> colours;
     std::set<std::string> lineTypes;
 };

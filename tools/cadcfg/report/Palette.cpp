@@ -59,62 +59,20 @@ long AciRgb(long index) {
                    brightness[shade / 2]);
 }
 
+const cadxmlcfg::ValueDescription& LineTypes() {
+    return *cadxmlcfg::FindDescription("layers")->Field("LineType")->values;
+}
+
 const char* DashArray(std::string_view lineType) {
-    struct Pattern {
-        const char* name;
-        const char* dashes;  // at the base size
-    };
-    static const Pattern patterns[] = {
-        {"CONTINUOUS", ""},
-        {"DASHED", "12 6"},
-        {"HIDDEN", "6 3"},
-        {"CENTER", "24 4 6 4"},
-        {"PHANTOM", "24 4 4 4 4 4"},
-        {"DOT", "0 4"},
-        {"DASHDOT", "12 4 0 4"},
-        {"DIVIDE", "12 4 0 4 0 4"},
-        {"BORDER", "12 4 12 4 0 4"},
-        {"DASHED2", "6 3"},
-        {"HIDDEN2", "3 1.5"},
-        {"CENTER2", "12 2 3 2"},
-        {"PHANTOM2", "12 2 2 2 2 2"},
-        {"DOT2", "0 2"},
-        {"DASHDOT2", "6 2 0 2"},
-        {"DIVIDE2", "6 2 0 2 0 2"},
-        {"BORDER2", "6 2 6 2 0 2"},
-        {"DASHEDX2", "24 12"},
-        {"HIDDENX2", "12 6"},
-        {"CENTERX2", "48 8 12 8"},
-        {"PHANTOMX2", "48 8 8 8 8 8"},
-        {"DOTX2", "0 8"},
-        {"DASHDOTX2", "24 8 0 8"},
-        {"DIVIDEX2", "24 8 0 8 0 8"},
-        {"BORDERX2", "24 8 24 8 0 8"},
-    };
-    for (const Pattern& p : patterns) {
-        if (std::strlen(p.name) != lineType.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < lineType.size(); ++i) {
-            char c = lineType[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == p.name[i];
-        }
-        if (same) return p.dashes;
-    }
-    return nullptr;
+    const cadxmlcfg::ValueTerm* term = LineTypes().Term(std::string(lineType));
+    return term ? term->dashes : nullptr;
 }
 
 std::string LineWeightText(long weight) {
-    switch (weight) {
-        case -1:
-            return "ByLayer";
-        case -2:
-            return "ByBlock";
-        case -3:
-            return "default";
-        default:
-            break;
-    }
+    const cadxmlcfg::ValueDescription& weights =
+        *cadxmlcfg::FindDescription("layers")->Field("LineWidth")->values;
+    const cadxmlcfg::ValueTerm* term = weights.Term(std::to_string(weight));
+    if (term && term->label) return term->label;
     if (weight < 0) return std::to_string(weight);
     char text[48];
     std::snprintf(text, sizeof text, "%ld.%02ld mm", weight / 100, weight % 100);

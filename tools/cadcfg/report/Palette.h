@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include <cadxmlcfg/core/Description.h>
+
 namespace cadcfg {
 namespace report {
-
-/// The AutoCAD colour index numbers that are not colours of their own.
-constexpr long kByBlock = 0;
-constexpr long kByLayer = 256;
 
 /// The RGB (0xRRGGBB) of AutoCAD colour index 1 to 255 on a light background, as the standard
 /// palette has it: 1-9 the named colours, 10-249 twenty-four hues of ten shades each, 250-255
@@ -18,14 +16,16 @@ constexpr long kByLayer = 256;
 /// for every other number.
 long AciRgb(long index);
 
-/// The SVG stroke-dasharray that draws a line type, for the line types every CAD application
-/// ships (CONTINUOUS, DASHED, HIDDEN, CENTER, PHANTOM, DOT, DASHDOT, DIVIDE, BORDER and their "2"
-/// and "X2" sizes, names compared ignoring letter case): "" for a solid line, nullptr for a
-/// name it does not know (drawn solid, with its name).
+/// The line types, as the descriptions know them.
+const cadxmlcfg::ValueDescription& LineTypes();
+
+/// The SVG stroke-dasharray that draws a line type the descriptions know (names compared
+/// ignoring letter case): "" for a solid line, nullptr for a name they do not know (drawn solid,
+/// with its name) and for ByLayer and ByBlock.
 const char* DashArray(std::string_view lineType);
 
-/// A line weight in hundredths of a millimetre as people read it ("0.30 mm"), or -1 ByLayer,
-/// -2 ByBlock, -3 the default weight.
+/// A line weight in hundredths of a millimetre as the descriptions show it ("0.30 mm",
+/// "ByLayer"); one they do not know in millimetres all the same.
 std::string LineWeightText(long weight);
 
 }  // namespace report
