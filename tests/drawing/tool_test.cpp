@@ -110,6 +110,27 @@ TEST(DrawingCheckTool, WhatCannotRunExitsTwo) {
         EXPECT_EQ(run.exit, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+    // With --format json or sarif, standard output still holds one document that says why.
+    for (const std::string& missing : {std::string("/nonexistent/sheet.dxf"), std::string()}) {
+        std::vector<std::string> args{"--format", "json", "drawing", "check"};
+        if (!missing.empty()) args.push_back(missing);
+        const ToolRun asJson = Tool(args);
+        EXPECT_EQ(asJson.exit, 2);
+        EXPECT_EQ(json::parse(asJson.out).at("exit"), 2) << asJson.out;
+        args[1] = "sarif";
+        const ToolRun asSarif = Tool(args);
+        EXPECT_EQ(asSarif.exit, 2);
+        const json invocation = json::parse(asSarif.out).at("runs").at(0).at("invocations").at(0);
+        EXPECT_FALSE(invocation.at("executionSuccessful").get<bool>()) << asSarif.out;
+        EXPECT_NE(invocation.at("toolExecutionNotifications")
+                      .at(0)
+                      .at("message")
+                      .at("text")
+                      .get<std::string>()
+                      .find(missing.empty() ? "name the drawing" : "No such file"),
+                  std::string::npos)
+            << asSarif.out;
+    }
     const ToolRun rules = Tool({"drawing", "check", "--list-rules"});
     EXPECT_EQ(rules.exit, 0);
     for (const cadcfg::RuleInfo& r : cadcfg::drawing::DrawingRules())

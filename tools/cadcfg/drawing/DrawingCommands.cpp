@@ -22,11 +22,14 @@ constexpr int kOk = 0, kFindings = 1, kCannotRun = 2;
 void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-// An error of the command: on standard error, and as {"error", "exit"} with --format json so
-// that standard output still holds one document.
+// An error of the command: on standard error, and as the document of a run that could not run
+// with --format json or sarif, so that standard output still holds one document.
 int Fail(const std::string& format, const std::string& message) {
     Err("cadcfg: " + message + "\n");
-    if (format == "json") Out(ErrorJson(message));
+    DrawingReport failed;
+    failed.ran = false;
+    failed.error = message;
+    FindingWriter::Make(format, std::cout)->Finish(failed);
     return kCannotRun;
 }
 
