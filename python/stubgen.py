@@ -101,7 +101,7 @@ def record_class(cls):
 def records_stub(cadxmlcfg):
     records = cadxmlcfg.records
     base = records.Record
-    out = [HEADER, "from typing import ClassVar\n\n"]
+    out = [HEADER, "from typing import ClassVar, Literal\n\n"]
     out.append(RECORD_BASE.format(doc=base.__doc__, methods=members(base, "records")))
     for name in sorted(vars(records)):
         cls = getattr(records, name)

@@ -569,4 +569,25 @@ PYBIND11_MODULE(cadxmlcfg, m) {
         "default() -> Standard\n\nThe process-wide standard, that of the library's C++ "
         "interface CADXmlCfg: the cfg directory beside the library, or $CADXMLCFG_DIR when it "
         "is set and not empty at the moment a definition loads.");
+    m.def(
+        "field_values",
+        [](const std::string& file, const std::string& field) {
+            const cadxmlcfg::FileDescription* d = cadxmlcfg::FindDescription(file.c_str());
+            const cadxmlcfg::FieldDescription* f = d ? d->Field(field.c_str()) : nullptr;
+            if (!f) throw py::key_error("no field " + field + " in " + file);
+            py::list out;
+            if (f->values)
+                for (const cadxmlcfg::ValueTerm& t : f->values->terms)
+                    out.append(py::make_tuple(
+                        t.value, t.meaning, t.gdal ? py::object(py::str(t.gdal)) : py::none(),
+                        t.gdalSubtype ? py::object(py::str(t.gdalSubtype)) : py::none()));
+            return out;
+        },
+        "field_values(file: str, field: str) -> list[tuple[str, str, str | None, str | None]]"
+        "\n\nThe values of a field that mean something of their own to the drawing features, "
+        "from the library's descriptions: (value, meaning, GDAL type, GDAL subtype) each, the "
+        "GDAL names where GDAL has one (the field type and subtype a GIS field type becomes: "
+        "\"Integer\", \"Int16\"). Words compare ignoring letter case. Empty for a field the "
+        "tools take as written; KeyError for a file or field that is none (file by its short or "
+        "file name, field by its member's name).");
 }

@@ -584,9 +584,18 @@ std::string FormText(Form form) {
     return "key";
 }
 
+// A text field whose words the tools know is typed as those words or any text, so that a type
+// checker offers them; numbers are typed as numbers, their ranges being more than a list.
 std::string Annotation(const RecordClass& c, Py_ssize_t slot) {
     if (slot == FieldCount(c)) return "tuple[" + (c.nested ? c.nested->name : "str") + ", ...]";
-    return TypeText(c.fields[static_cast<std::size_t>(slot)]->conversion);
+    const FieldDescription& f = *c.fields[static_cast<std::size_t>(slot)];
+    const bool words = f.conversion == Conversion::Text || f.conversion == Conversion::BarList;
+    if (!f.values || f.values->terms.empty() || !words) return TypeText(f.conversion);
+    std::string literal = "Literal[";
+    for (std::size_t i = 0; i < f.values->terms.size(); ++i)
+        literal += (i ? ", '" : "'") + std::string(f.values->terms[i].value) + "'";
+    literal += "] | str";
+    return f.conversion == Conversion::BarList ? "tuple[" + literal + ", ...]" : literal;
 }
 
 bool SetClassAttribute(PyTypeObject* type, const char* name, PyObject* value) {

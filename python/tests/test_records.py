@@ -140,3 +140,13 @@ def test_records_hold_what_cadcfg_dump_shows(sample):
         out = subprocess.run([str(tool), "--cfg", str(SAMPLE_DIR), "--format", "json", "dump", name],
                              check=True, capture_output=True, text=True).stdout
         assert json.loads(out) == [plain(r.to_dict()) for r in getattr(sample, definition)], name
+
+
+def test_field_values_are_the_descriptions_and_unknown_names_raise():
+    types = {v: (t, s) for v, _, t, s in cadxmlcfg.field_values("gis-attrs", "DataType")}
+    assert types["Short"] == ("Integer", "Int16") and types["Text"] == ("String", None)
+    assert [v for v, *_ in cadxmlcfg.field_values("GISLayerDef.xml", "LayerType")] == ["1", "2", "3"]
+    assert cadxmlcfg.field_values("layers", "LayerID") == []
+    for file, field in (("nosuch", "DataType"), ("gis-attrs", "NoSuch")):
+        with pytest.raises(KeyError):
+            cadxmlcfg.field_values(file, field)

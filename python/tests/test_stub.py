@@ -90,6 +90,9 @@ class Types:
             return node.value is None and value is None
         if isinstance(node, ast.BinOp):
             return self.of(value, node.left) or self.of(value, node.right)
+        if isinstance(node, ast.Subscript) and isinstance(node.value, ast.Name) and node.value.id == "Literal":
+            words = node.slice.elts if isinstance(node.slice, ast.Tuple) else [node.slice]
+            return value in [w.value for w in words]
         if isinstance(node, ast.Subscript):
             base = self.resolve(node.value)
             args = node.slice.elts if isinstance(node.slice, ast.Tuple) else [node.slice]
@@ -152,3 +155,16 @@ def test_every_method_and_class_has_a_docstring():
             for member, value in vars(cls).items() if isinstance(cls, type) else ():
                 if not member.startswith("_") and callable(value) or isinstance(value, property):
                     assert (value.__doc__ or "").strip(), (name, member)
+
+
+def test_fields_of_words_the_tools_know_are_typed_as_those_words_or_any_text():
+    records = top_level(stub("records.pyi"))
+    field_types = declared(records["GisEntAttrItem"])["DataType"].returns
+    assert isinstance(field_types, ast.BinOp) and ast.unparse(field_types.right) == "str"
+    words = [w.value for w in field_types.left.slice.elts]
+    assert "Integer" in words and "Short" in words and "Interger" not in words
+    entity_types = ast.unparse(declared(records["EntItem"])["EntType"].returns)
+    assert entity_types.startswith("tuple[Literal['INSERT', ") and entity_types.endswith("| str, ...]")
+    # Numbers stay numbers, and fields without a vocabulary plain text.
+    assert ast.unparse(declared(records["EntItem"])["ColorIndex"].returns) == "int"
+    assert ast.unparse(declared(records["EntItem"])["Code"].returns) == "str"
