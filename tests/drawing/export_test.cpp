@@ -272,12 +272,14 @@ TEST(DrawingExport, AFailedExportLeavesNothingBehind) {
 
 TEST(DrawingExport, AnExistingOutputIsReplacedOnlyWhenAsked) {
     testing_support::TempDir dir;
-    const std::string out = dir.Write("sheet.gpkg", "not yet a GeoPackage\n");
+    const std::string out = dir.File("sheet.gpkg");
     const std::string sheet = Drawings::Get().Path("sheet.dxf");
+    ASSERT_EQ(Tool({"export", Drawings::Get().Path("r2010-utf8.dxf"), "-o", out}).exit, 0);
+    const std::string earlier = ReadFile(out);
     const ToolRun refused = Tool({"export", sheet, "-o", out});
     EXPECT_EQ(refused.exit, 2);
     EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
-    EXPECT_EQ(ReadFile(out), "not yet a GeoPackage\n");
+    EXPECT_EQ(ReadFile(out), earlier);
 
     const ToolRun replaced = Tool({"export", sheet, "-o", out, "--overwrite"});
     ASSERT_EQ(replaced.exit, 0) << replaced.out << replaced.err;

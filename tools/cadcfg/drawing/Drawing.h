@@ -81,6 +81,11 @@ struct DrawingReport {
     DrawingSummary summary;
     /// Export only: the GIS layers of the standard that entities were meant for, in its order.
     std::vector<GisLayerCount> gisLayers;
+    /// Export only: why nothing was written when the drawing gave no feature to write (the run
+    /// finished, its findings stand, and no file was made).
+    std::string unwritten;
+    /// Export only: the signal that stopped it (ran is false, nothing written), else 0.
+    int signal = 0;
 };
 
 /// The findings of a run on their way out: those of ignored rules are dropped, the others
@@ -124,10 +129,14 @@ struct ExportOptions {
     FindingSink* findings = nullptr;
     /// Called now and then with the share of the drawing read so far, 0 to 1.
     std::function<void(double)> progress;
+    /// Asked between entities and before each step that writes; a non-zero answer (a signal's
+    /// number, e.g. StopSignals::Caught) stops the export, which then undoes what it did.
+    std::function<int()> stopped;
 };
 
 /// Writes the entities into one output layer per GIS layer that receives features. The output
-/// appears whole at the end or not at all.
+/// appears whole at the end or not at all: a new OUT, or with overwrite one that an earlier
+/// export wrote, replaced (Placing.h says what may be replaced and how).
 DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& options);
 
 /// The rules, each "SEVERITY: what it finds", in a fixed order.

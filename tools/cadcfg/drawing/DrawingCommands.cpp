@@ -12,6 +12,7 @@
 #include "Drawing.h"
 #include "FindingWriter.h"
 #include "Formats.h"
+#include "Placing.h"
 
 namespace cadcfg::drawing {
 
@@ -114,7 +115,9 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
         "Writes the entities of a drawing into the GIS layers of the standard: one output layer "
         "per GIS layer that receives features, named by its LayerName, with the fields of its "
         "attribute set. Prints what could not be exported as `drawing check` does, and the "
-        "count per GIS layer. Exit 0 clean, 1 with errors, 2 when nothing was written.");
+        "count per GIS layer. Exit 0 clean, 1 with errors, 2 when nothing was written (also "
+        "when the drawing gives no feature to write), 128 + N when stopped by signal N "
+        "(SIGINT, SIGTERM, SIGHUP), nothing written.");
     m_export->add_option("DRAWING", m_path, "The drawing (DXF)")->required();
     m_export->add_option("-o,--output", m_output, "The output dataset")
         ->required()
@@ -126,7 +129,10 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
         ->type_name("DRIVER");
     m_export->add_option("--srs", m_srs, "The coordinate system of the output, e.g. EPSG:4547")
         ->type_name("SRS");
-    m_export->add_flag("--overwrite", m_overwrite, "Replace an existing output");
+    m_export->add_flag("--overwrite", m_overwrite,
+                       "Replace an existing OUT when an earlier export wrote it: a file the "
+                       "driver reads as its own, or a folder of its layers' files and nothing "
+                       "else; anything else is refused");
     m_export->add_flag("--quiet", m_quiet, "No progress bar on standard error");
     common(m_export);
 }
@@ -184,11 +190,21 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
             options.progress = [&bar](double share) { bar(share); };
             if (::isatty(STDOUT_FILENO)) options.findings = &below;
         }
+        const StopSignals signals;
+        options.stopped = &StopSignals::Caught;
         report = ExportDrawing(standard, options);
     }
     writer->Finish(report);
+    if (report.signal) {
+        Err("cadcfg: " + report.error + "\n");
+        return 128 + report.signal;
+    }
     if (!report.ran) {
         Err("cadcfg: " + report.error + "\n");
+        return kCannotRun;
+    }
+    if (!report.unwritten.empty()) {
+        Err("cadcfg: " + report.unwritten + "\n");
         return kCannotRun;
     }
     return Fails(report, m_strict) ? kFindings : kOk;

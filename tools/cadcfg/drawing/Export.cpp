@@ -1,79 +1,21 @@
-// The export: one output layer per GIS layer that receives features. The dataset is written in
-// a new directory beside the output and moved into place when it is complete, so a failed run
-// leaves nothing behind and an existing output is replaced only whole.
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The export: one output layer per GIS layer that receives features, written where Placing.h
+// says and put in place whole, or not at all.
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "Drawing.h"
 #include "Output.h"
+#include "Placing.h"
 #include "Walk.h"
 
 namespace cadcfg::drawing {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// A directory beside the output that holds the dataset until it is complete.
-class Staging {
-  public:
-    ~Staging() {
-        if (m_dir.empty()) return;
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    bool Make(const fs::path& output, std::string& error) {
-        const fs::path parent = output.parent_path().empty() ? fs::path(".") : output.parent_path();
-        std::string pattern = (parent / ".cadcfg-export-XXXXXX").string();
-        if (!::mkdtemp(&pattern[0])) {
-            error = "cannot write beside " + output.string() + " (in " + parent.string() +
-                    "): " + std::strerror(errno);
-            return false;
-        }
-        m_dir = pattern;
-        m_parent = parent;
-        return true;
-    }
-    fs::path Inside(const fs::path& output) const { return m_dir / output.filename(); }
-    // Moves everything the driver wrote (the dataset and any files beside it) into place.
-    bool Publish(bool overwrite, std::string& error) {
-        std::error_code ec;
-        for (const fs::directory_entry& e : fs::directory_iterator(m_dir, ec)) {
-            const fs::path target = m_parent / e.path().filename();
-            if (overwrite && fs::is_directory(fs::symlink_status(target, ec)))
-                fs::remove_all(target, ec);
-            if (std::rename(e.path().c_str(), target.c_str()) != 0) {
-                error = "cannot move the output into place as " + target.string() + ": " +
-                        std::strerror(errno);
-                return false;
-            }
-        }
-        if (ec) {
-            error = "cannot list " + m_dir.string() + ": " + ec.message();
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    fs::path m_dir, m_parent;
-};
-
-}  // namespace
 
 DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& options) {
     DrawingReport report;
@@ -99,6 +41,9 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     for (const std::string& code : view.GisLayerCodes())
         if (const GisLayerRule* gis = view.GisLayer(code)) gisLayers.push_back(gis);
     if (!OutputFits(*format, options.output, gisLayers, error)) return fail(error);
+    Placement placement;
+    if (!placement.Check(options.output, options.format, options.overwrite, options.drawing, error))
+        return fail(error);
     Findings findings(report.summary, options.ignored, options.findings);
     const std::set<std::string> leftOut = LayersLeftOut(gisLayers, options.drawing, findings);
     if (!reader.Open(options.drawing, options.convention, error)) return fail(error);
@@ -112,22 +57,25 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     }
 
-    const fs::path output(options.output);
-    std::error_code ec;
-    if (output.filename().empty())
-        return fail("-o " + options.output + ": name the output, not only its directory");
-    if (fs::exists(fs::symlink_status(output, ec)) && !options.overwrite)
-        return fail(options.output + " exists; --overwrite replaces it");
-    Staging staging;
-    if (!staging.Make(output, error)) return fail(error);
-    Output out(*driver, *format, staging.Inside(output).string(),
-               options.srs.empty() ? nullptr : &srs, options.drawing, findings);
+    // Asked between entities and before each step that writes: a signal undoes what was done.
+    auto stopped = [&] { return report.signal = options.stopped ? options.stopped() : 0; };
+    auto interrupted = [&] {
+        const int signal = report.signal;
+        fail("stopped by signal " + std::to_string(signal) + " (" + ::strsignal(signal) +
+             "); nothing written" + (error.empty() ? "" : " (" + error + ")"));
+        report.signal = signal;
+        return report;
+    };
+    if (stopped() || !placement.Stage(error)) return report.signal ? interrupted() : fail(error);
+    Output out(*driver, *format, placement.Staged(), options.srs.empty() ? nullptr : &srs,
+               options.drawing, findings);
     if (!out.Create(error)) return fail(error);
 
     std::map<std::string, GisLayerCount> counts;
-    std::size_t seen = 0;
+    std::size_t seen = 0, exported = 0;
     Walk(view, reader, findings, report, [&](DrawingEntity& entity, Verdict& verdict) {
-        if (options.progress && ++seen % 1024 == 0) options.progress(reader.Progress());
+        if (options.progress && ++seen % 1024 == 1) options.progress(reader.Progress());
+        if (stopped()) return false;
         if (!verdict.target) return true;
         const GisLayerRule& gis = *verdict.target;
         GisLayerCount& count = counts[gis.code];
@@ -138,10 +86,27 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
         OutputLayer* layer = out.LayerOf(gis, error);
         if (!layer || !out.Write(*layer, gis, entity, verdict, error)) return false;
         ++count.exported;
+        ++exported;
         return true;
     });
+    if (report.signal) return interrupted();
     if (!error.empty() || !out.Close(error)) return fail(error);
-    if (!staging.Publish(options.overwrite, error)) return fail(error);
+    if (stopped()) return interrupted();
+    if (exported == 0) {
+        // The findings say why; the staging folder goes, and with it the empty dataset.
+        report.unwritten =
+            report.summary.coded == 0
+                ? "nothing written: no entity of the drawing has a code (" +
+                      std::to_string(report.summary.entities) +
+                      (report.summary.entities == 1 ? " entity read)" : " entities read)")
+            : counts.empty()
+                ? "nothing written: none of the " + std::to_string(report.summary.coded) +
+                      " entities with a code is meant for a GIS layer (CADtoGISDef.xml)"
+                : "nothing written: every entity meant for a GIS layer was refused, as the "
+                  "findings say";
+    } else if (!placement.Place(stopped, report.signal, error)) {
+        return report.signal ? interrupted() : fail(error);
+    }
     if (options.progress) options.progress(1.0);
 
     for (const std::string& code : view.GisLayerCodes()) {

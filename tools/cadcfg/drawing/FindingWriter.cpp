@@ -62,9 +62,10 @@ class JsonWriter : public FindingWriter {
     }
     void Finish(const DrawingReport& report) override {
         if (!report.ran) {
-            const Json error = {{"error", report.error}, {"exit", kCannotRun}};
+            const int exit = report.signal ? 128 + report.signal : kCannotRun;
+            const Json error = {{"error", report.error}, {"exit", exit}};
             if (!m_items) {
-                m_out << ErrorJson(report.error);
+                m_out << ErrorJson(report.error, exit);
                 m_out.flush();
                 return;
             }
@@ -111,8 +112,8 @@ std::unique_ptr<FindingWriter> FindingWriter::Make(const std::string& format, st
     return std::make_unique<TextWriter>(out);
 }
 
-std::string ErrorJson(const std::string& message) {
-    return Json({{"error", message}, {"exit", kCannotRun}})
+std::string ErrorJson(const std::string& message, int exit) {
+    return Json({{"error", message}, {"exit", exit}})
                .dump(2, ' ', false, Json::error_handler_t::replace) +
            "\n";
 }

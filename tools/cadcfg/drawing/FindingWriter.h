@@ -29,7 +29,8 @@ class FindingWriter : public FindingSink {
     virtual void Finish(const DrawingReport& report) = 0;
 };
 
-/// {"error": MESSAGE, "exit": 2}: what --format json writes for a command that could not run.
-std::string ErrorJson(const std::string& message);
+/// {"error": MESSAGE, "exit": EXIT}: what --format json writes for a command that could not
+/// run (2), or that a signal stopped (128 + the signal).
+std::string ErrorJson(const std::string& message, int exit = 2);
 
 }  // namespace cadcfg::drawing
