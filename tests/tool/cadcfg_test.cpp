@@ -1084,3 +1084,56 @@ TEST(Check, SarifIsWrittenWhenTheRunCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// `report -o FILE` writes over an earlier page of its own, over anything else only with
+// --overwrite, and never as a file of the standard.
+TEST(Report, WritesOverAnEarlierPageOnlyUnlessTold) {
+    const std::string mine = "<html><body>my own page</body></html>\n";
+    const struct {
+        const char* what;
+        std::string file, content;  // content empty: no such file before
+        bool overwrite;
+        std::string refusal;  // empty: the page is written
+    } cases[] = {
+        {"a new file", "report.html", "", false, ""},
+        {"an earlier page", "report.html", "earlier", false, ""},
+        {"a page of someone else's", "mine.html", mine, false, "--overwrite"},
+        {"a page of someone else's, with --overwrite", "mine.html", mine, true, ""},
+        {"a file of the standard", "CADLayerSet.xml", "standard", true, "a file of the standard"},
+        {"a new file named as one of the standard", "gislayerdef.XML", "", false,
+         "a file of the standard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        CopySample(dir);
+        std::string before;
+        if (c.content == "earlier") {
+            ASSERT_EQ(
+                Cadcfg({"--cfg", dir.path(), "report", "--no-check", "-o", dir.File(c.file)}).exit,
+                0);
+            before = ReadFile(dir.File(c.file));
+        } else if (!c.content.empty()) {
+            dir.Write(c.file, c.content);
+            before = c.content;
+        }
+        std::vector<std::string> args{"--cfg",      dir.path(), "report",
+                                      "--no-check", "-o",       dir.File(c.file)};
+        if (c.overwrite) args.push_back("--overwrite");
+        const Result r = Cadcfg(args);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.exit, 0) << r.err;
+            EXPECT_NE(ReadFile(dir.File(c.file)).find("<meta name=\"generator\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_EQ(ReadFile(dir.File(c.file)), before);
+            EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), !before.empty());
+        }
+    }
+}
+
+}  // namespace

@@ -137,8 +137,14 @@ int Run(int argc, char** argv) {
         "Writes the whole standard as one HTML page to read in a browser or print: each file's "
         "state, the layers with their colours and line types, the entity codes and what they "
         "link to, the fields of each GIS layer, and the checker's findings at their records.");
-    report->add_option("-o,--output", reportOptions.output, "The page to write (report.html)")
+    report
+        ->add_option("-o,--output", reportOptions.output,
+                     "The page to write (report.html); an existing FILE only when it is an "
+                     "earlier page of cadcfg report")
         ->type_name("FILE");
+    report->add_flag("--overwrite", reportOptions.overwrite,
+                     "Write over an existing FILE that is no earlier page (never over a file "
+                     "named as a file of the standard)");
     report->add_option("--diff", reportOptions.older, "Marks what changed since standard OLD")
         ->type_name("OLD");
     report->add_flag("--no-check", reportOptions.skipChecks,

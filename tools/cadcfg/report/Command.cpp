@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +73,43 @@ int Stop(const std::string& message) {
     return 2;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the page may be written as path: never as a file of a standard, over an existing
+// file only when it is an earlier page (its head says so) or when told to.
+bool MayWrite(const std::string& path, bool overwrite, std::string& error) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
+        if (name == Lower(file->fileName)) {
+            error = "-o " + path + ": that is the name of a file of the standard (" +
+                    file->fileName + "); name the page otherwise, e.g. -o report.html";
+            return false;
+        }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return true;
+    if (S_ISDIR(info.st_mode)) {
+        error = "-o " + path + ": that is a folder; name the page's file, e.g. -o " + path +
+                "/report.html";
+        return false;
+    }
+    if (overwrite) return true;
+    // The marker is in the first lines of the head.
+    std::string head(4096, '\0');
+    if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
+        head.resize(std::fread(&head[0], 1, head.size(), in));
+        std::fclose(in);
+        if (head.find(kGeneratorMeta) != std::string::npos) return true;
+    }
+    error = "-o " + path +
+            ": it exists and is no page of cadcfg report; --overwrite replaces it, or name "
+            "another file";
+    return false;
+}
+
 }  // namespace
 
 int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
@@ -84,6 +122,8 @@ int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
         const std::size_t name = std::strlen(first.fileName);
         directory = path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
     }
+    std::string error;
+    if (!MayWrite(options.output, options.overwrite, error)) return Stop(error);
     std::unique_ptr<cadxmlcfg::Standard> older;
     if (!options.older.empty()) {
         struct stat info {};
@@ -117,7 +157,6 @@ int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
 
     start = Clock::now();
     const std::string page = report.Html({directory, Now()});
-    std::string error;
     if (!WriteReplacing(options.output, page, error)) return Stop(error);
     std::printf("wrote %s (%.1f MB): %zu records, ", options.output.c_str(),
                 static_cast<double>(page.size()) / 1e6, report.RecordCount());

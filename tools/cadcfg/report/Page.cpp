@@ -155,8 +155,9 @@ class Page {
         R(nonce);
         R("'; style-src 'nonce-");
         R(nonce);
-        R("'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
-          "<meta name=\"generator\" content=\"cadcfg report\">\n<title>Drawing standard ");
+        R("'; img-src data:; base-uri 'none'; form-action 'none'\">\n");
+        R(kGeneratorMeta);
+        R("\n<title>Drawing standard ");
         T(h.directory);
         R("</title>\n<style nonce=\"");
         R(nonce);

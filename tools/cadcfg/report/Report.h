@@ -56,8 +56,15 @@ class Report {
 /// could not.
 bool WriteReplacing(const std::string& path, const std::string& content, std::string& error);
 
+/// The line in the head of every page that says this tool wrote it: a file that has it is a
+/// page that the next report may replace.
+inline constexpr const char* kGeneratorMeta = "<meta name=\"generator\" content=\"cadcfg report\">";
+
 struct ReportOptions {
     std::string output = "report.html";
+    /// Replace an existing file that is no page of the tool (an earlier page is replaced
+    /// anyway; a file named as a definition file never).
+    bool overwrite = false;
     std::string older;        ///< the directory of an older version to compare with, or empty
     bool skipChecks = false;  ///< leave the checker's findings out (quicker on a large standard)
 };
