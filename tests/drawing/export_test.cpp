@@ -202,6 +202,10 @@ TEST(DrawingExport, LayerNamesCannotLeadOutOfTheOutput) {
     GDALDatasetUniquePtr dataset = OpenDataset(dir.File("shapes"));
     ASSERT_TRUE(dataset);
     EXPECT_NE(dataset->GetLayerByName(".._Roads"), nullptr);
+    EXPECT_NE(run.out.find("GIS layer \"../Roads\" (LRDL) is written as the layer \".._Roads\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("[layer-renamed]"), std::string::npos) << run.out;
 }
 
 // A failed export exits 2, says why, and leaves the output's directory as it was: no output,

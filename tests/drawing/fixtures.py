@@ -80,8 +80,17 @@ def main():
         BH="9007199254740993",
         YX="true",
         BZ="长" * 80,
+        ZB="猕猴桃",
     )
     doc.saveas(os.path.join(out, "formats.dxf"))
+
+    # Spot heights whose elevations some formats write with fewer digits.
+    doc = make_sheet.new_drawing()
+    msp = doc.modelspace()
+    for i, elevation in enumerate(["0.30000000000000004", "1e-20", "8848.86"]):
+        point = msp.add_point((510030 + i, 3410040), dxfattribs={"layer": "高程点"})
+        make_sheet.coded(point, "110301", GC=elevation)
+    doc.saveas(os.path.join(out, "elevations.dxf"))
 
     with open(os.path.join(out, "not-a-drawing.dxf"), "w", encoding="utf-8") as f:
         f.write("this is a note, not a drawing\n")

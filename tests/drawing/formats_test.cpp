@@ -62,6 +62,7 @@ const std::vector<Meant>& MeantFields() {
         {"BIG", "BH", "Int64", 0, OFTInteger64, OFSTNone, "9007199254740993"},
         {"FLAG", "YX", "Boolean", 0, OFTInteger, OFSTBoolean, "1"},
         {"NOTE", "BZ", "Text", 0, OFTString, OFSTNone, Note()},
+        {"植被名称", "ZB", "Text", 20, OFTString, OFSTNone, "猕猴桃"},
     };
     return fields;
 }
@@ -146,9 +147,9 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
         {"ESRI Shapefile",
          "shapes",
          "Vegetation.shp",
-         {"field-renamed SPECIES_NAME_CN", "field-type-changed VISITED", "field-type-changed PLOTS",
-          "field-type-changed FLAG"},
-         {{"SPECIES_NAME_CN", "SPECIES_NA"}},
+         {"field-renamed SPECIES_NAME_CN", "field-renamed 植被名称", "field-type-changed VISITED",
+          "field-type-changed PLOTS", "field-type-changed FLAG"},
+         {{"SPECIES_NAME_CN", "SPECIES_NA"}, {"植被名称", "植被名"}},
          {},
          "Vegetation.cpg",
          "UTF-8"},
@@ -182,12 +183,14 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
          "tab",
          "Vegetation.tab",
          {"value-changed TYPE", "value-changed NAME", "value-changed SPECIES_NAME_CN",
-          "value-changed NOTE", "field-type-changed PLOTS", "field-type-changed BIG",
-          "field-type-changed FLAG", "value-changed BIG"},
-         {},
+          "value-changed 植被名称", "field-renamed 植被名称", "value-changed NOTE",
+          "field-type-changed PLOTS", "field-type-changed BIG", "field-type-changed FLAG",
+          "value-changed BIG"},
+         {{"植被名称", "____"}},
          {{"TYPE", ""},
           {"NAME", ""},
           {"SPECIES_NAME_CN", ""},
+          {"植被名称", ""},
           {"NOTE", ""},
           {"BIG", "9007199254740992"}},
          "",
@@ -261,6 +264,66 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
         EXPECT_EQ(std::vector<double>({box.MinX, box.MinY, box.MaxX, box.MaxY}),
                   std::vector<double>({510120, 3410260, 510180, 3410290}));
         EXPECT_EQ(OGR_G_Area(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(geometry))), 1800.0);
+    }
+}
+
+// Numbers with decimals in formats that write them as text: the digits each drops are said,
+// with the number written, and that number is the one read back.
+TEST(DrawingFormats, DigitsAFormatDropsAreSaid) {
+    const std::vector<std::string> meant{"0.30000000000000004", "1e-20", "8848.86"};
+    // An elevation of any length.
+    const StandardVariant elevations("GISAttDef.xml", "<Length>10</Length>", "<Length>0</Length>",
+                                     "<AttSet ID=\"TERP_ATT\">");
+    const struct {
+        const char* driver;
+        std::string output, layer;
+        std::vector<std::string> held;  // the elevations read back
+    } cases[] = {
+        {"GPKG", "out.gpkg", "", meant},
+        {"ESRI Shapefile", "shapes", "SpotHeights.shp", {"0.3", "0", "8848.86"}},
+        {"GeoJSON", "json", "SpotHeights.geojson", {"0.3", "1e-20", "8848.86"}},
+        {"CSV", "csv", "SpotHeights.csv", {"0.3", "1e-20", "8848.86"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        cadxmlcfg::Standard standard{CComString(elevations.Dir())};
+        testing_support::TempDir dir;
+        cadcfg::drawing::ExportOptions options;
+        options.drawing = Drawings::Get().Path("elevations.dxf");
+        options.output = dir.File(c.output);
+        options.format = c.driver;
+        cadcfg::drawing::FindingList found;
+        options.findings = &found;
+        const cadcfg::drawing::DrawingReport report =
+            cadcfg::drawing::ExportDrawing(standard, options);
+        ASSERT_TRUE(report.ran) << report.error;
+        std::vector<std::string> said;
+        for (const auto& d : found.items) {
+            EXPECT_EQ(d.rule, "value-changed") << d.message;
+            said.push_back(d.message);
+        }
+
+        GDALDatasetUniquePtr dataset =
+            OpenDataset(c.layer.empty() ? options.output : options.output + "/" + c.layer);
+        ASSERT_TRUE(dataset);
+        OGRLayer* layer = dataset->GetLayerByName("SpotHeights");
+        ASSERT_NE(layer, nullptr);
+        std::vector<std::string> held;
+        for (auto& feature : *layer)
+            held.push_back(Canonical(*feature, feature->GetFieldIndex("ELEV")));
+        EXPECT_EQ(held, c.held);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < meant.size() && i < held.size(); ++i) {
+            if (held[i] == meant[i]) continue;
+            ASSERT_LT(changed, said.size());
+            EXPECT_NE(said[changed].find("the value \"" + meant[i] + "\" of field \"ELEV\""),
+                      std::string::npos)
+                << said[changed];
+            EXPECT_NE(said[changed].find("is written as \"" + held[i] + "\""), std::string::npos)
+                << said[changed];
+            ++changed;
+        }
+        EXPECT_EQ(changed, said.size());
     }
 }
 

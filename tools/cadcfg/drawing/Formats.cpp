@@ -24,29 +24,29 @@ const std::vector<OutputFormat>& Formats() {
                    B = Kind::Boolean;
     // clang-format off
     static const std::vector<OutputFormat> formats{
-        // driver          folder ext        utf8   name text reals               launder bounds
-        {"GPKG",           false, "",        true,  0,   0,   Reals::Exact,       false, false,
+        // driver          folder ext       utf8   name ascii  text reals              laund. bounds
+        {"GPKG",           false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, F, D, DT, B}, {}},
         // dBase: names of 10 bytes, text of 254, dates without a time, no flags.
-        {"ESRI Shapefile", true,  "shp",     true,  10,  254, Reals::Decimals,    false, false,
+        {"ESRI Shapefile", true,  "shp",    true,  10,  false, 254, Reals::Decimals,   false, false,
          {T, I32, I32, I64, R, R, D, T, I32}, {"ENCODING=UTF-8"}},
-        {"GeoJSON",        true,  "geojson", true,  0,   0,   Reals::Json,        false, false,
+        {"GeoJSON",        true,  "geojson",true,  0,   false, 0,   Reals::Json,       false, false,
          {T, I32, I32, I64, R, R, D, DT, B}, {}},
-        {"FlatGeobuf",     true,  "fgb",     true,  0,   0,   Reals::Exact,       false, false,
+        {"FlatGeobuf",     true,  "fgb",    true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, F, DT, DT, B}, {}},
         // The types in a .csvt file beside each layer, the geometry as WKT, and a byte order
         // mark that says the text is UTF-8.
-        {"CSV",            true,  "csv",     true,  0,   0,   Reals::Significant, false, false,
+        {"CSV",            true,  "csv",    true,  0,   false, 0,   Reals::Significant,false, false,
          {T, I16, I32, I64, R, F, D, DT, B},
          {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}},
-        {"OpenFileGDB",    false, "gdb",     true,  0,   0,   Reals::Exact,       true,  false,
+        {"OpenFileGDB",    false, "gdb",    true,  0,   false, 0,   Reals::Exact,      true,  false,
          {T, I16, I32, R, R, F, DT, DT, I32}, {}},
         // Names as the standard spells them, not lower-cased.
-        {"SQLite",         false, "",        true,  0,   0,   Reals::Exact,       false, false,
+        {"SQLite",         false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}},
         // GDAL 3.6 knows no MapInfo charset for UTF-8: text goes out in the Neutral charset,
         // which says nothing of its encoding, so only ASCII is written.
-        {"MapInfo File",   true,  "tab",     false, 0,   254, Reals::Exact,       false, true,
+        {"MapInfo File",   true,  "tab",    false, 31,  true,  254, Reals::Exact,      false, true,
          {T, I32, I32, R, R, R, D, DT, I32}, {}},
     };
     // clang-format on
@@ -172,7 +172,18 @@ std::string OutputNameKey(const std::string& outputName) {
 }
 
 std::string FieldNameFor(const OutputFormat& format, const std::string& code) {
-    return format.fieldNameBytes ? CutUtf8(code, format.fieldNameBytes) : code;
+    std::string name;
+    if (!format.asciiFieldNames) {
+        name = code;
+    } else {
+        for (unsigned char c : code) {
+            if (c < 0x80)
+                name += static_cast<char>(c);
+            else if ((c & 0xc0) != 0x80)
+                name += '_';
+        }
+    }
+    return format.fieldNameBytes ? CutUtf8(name, format.fieldNameBytes) : name;
 }
 
 Conversion Convert(const OutputFormat& format, const FieldRule& field, const std::string& text) {

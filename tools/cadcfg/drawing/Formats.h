@@ -23,6 +23,8 @@ struct OutputFormat {
     bool utf8;
     /// The most bytes a field name may have; 0 for no limit the export knows of.
     std::size_t fieldNameBytes;
+    /// Field names are ASCII: each other character becomes _ (MapInfo would keep a byte of it).
+    bool asciiFieldNames;
     /// The most bytes a text value may have; 0 for no limit.
     std::size_t textBytes;
     /// How numbers with decimals are written.
@@ -72,7 +74,8 @@ struct Conversion {
 /// it as and the format's rules.
 Conversion Convert(const OutputFormat& format, const FieldRule& field, const std::string& text);
 
-/// A field name cut to the format's limit at a character boundary.
+/// A field name as the format holds it: ASCII where it must be, cut to its limit at a character
+/// boundary.
 std::string FieldNameFor(const OutputFormat& format, const std::string& code);
 
 /// A kind in words, as messages name it: "Short (16-bit integer)".

@@ -251,8 +251,11 @@ void Output::CompareFields(const GisLayerRule& gis, OutputLayer& out) {
         if (madeName != asked.code) {
             std::string why;
             if (kept.code != asked.code)
-                why = driver + " holds field names of at most " +
-                      std::to_string(m_format.fieldNameBytes) + " bytes";
+                why = driver + " holds field names" +
+                      (m_format.asciiFieldNames ? std::string(" in ASCII") : std::string()) +
+                      (m_format.fieldNameBytes
+                           ? " of at most " + std::to_string(m_format.fieldNameBytes) + " bytes"
+                           : std::string());
             if (madeName != kept.code)
                 why += (why.empty() ? "GDAL's " : ", and GDAL's ") + driver +
                        " driver made it a name the format holds and no other field has";
