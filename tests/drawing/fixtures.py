@@ -81,6 +81,7 @@ def main():
         YX="true",
         BZ="长" * 80,
         ZB="猕猴桃",
+        BZ2="wide",
     )
     doc.saveas(os.path.join(out, "formats.dxf"))
 

@@ -63,6 +63,7 @@ const std::vector<Meant>& MeantFields() {
         {"FLAG", "YX", "Boolean", 0, OFTInteger, OFSTBoolean, "1"},
         {"NOTE", "BZ", "Text", 0, OFTString, OFSTNone, Note()},
         {"植被名称", "ZB", "Text", 20, OFTString, OFSTNone, "猕猴桃"},
+        {"REMARK", "BZ2", "Text", 300, OFTString, OFSTNone, "wide"},
     };
     return fields;
 }
@@ -148,7 +149,7 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
          "shapes",
          "Vegetation.shp",
          {"field-renamed SPECIES_NAME_CN", "field-renamed 植被名称", "field-type-changed VISITED",
-          "field-type-changed PLOTS", "field-type-changed FLAG"},
+          "field-type-changed PLOTS", "field-type-changed REMARK", "field-type-changed FLAG"},
          {{"SPECIES_NAME_CN", "SPECIES_NA"}, {"植被名称", "植被名"}},
          {},
          "Vegetation.cpg",
@@ -183,9 +184,9 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
          "tab",
          "Vegetation.tab",
          {"value-changed TYPE", "value-changed NAME", "value-changed SPECIES_NAME_CN",
-          "value-changed 植被名称", "field-renamed 植被名称", "value-changed NOTE",
-          "field-type-changed PLOTS", "field-type-changed BIG", "field-type-changed FLAG",
-          "value-changed BIG"},
+          "value-changed 植被名称", "field-renamed 植被名称", "field-type-changed REMARK",
+          "value-changed NOTE", "field-type-changed PLOTS", "field-type-changed BIG",
+          "field-type-changed FLAG", "value-changed BIG"},
          {{"植被名称", "____"}},
          {{"TYPE", ""},
           {"NAME", ""},
@@ -251,7 +252,10 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
             EXPECT_STREQ(defn->GetFieldDefn(i)->GetNameRef(), name.c_str());
             const OGRFieldDefn& field = *defn->GetFieldDefn(i);
             const bool retyped = c.findings.count("field-type-changed " + std::string(m.code));
-            EXPECT_EQ(field.GetType() != m.type || field.GetSubType() != m.subtype, retyped)
+            const bool narrower =
+                m.length > 0 && field.GetWidth() > 0 && field.GetWidth() < m.length;
+            EXPECT_EQ(field.GetType() != m.type || field.GetSubType() != m.subtype || narrower,
+                      retyped)
                 << OGRFieldDefn::GetFieldTypeName(field.GetType()) << "/"
                 << OGRFieldDefn::GetFieldSubTypeName(field.GetSubType());
             const auto held = c.values.find(m.code);
