@@ -53,9 +53,9 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
 
     // Every rule has its fault, but the one the sample standard cannot break (below) and those
     // of the export's output formats (formats_test.cpp).
-    const std::set<std::string> elsewhere{"attribute-missing",  "duplicate-attr-code",
-                                          "layer-renamed",      "field-renamed",
-                                          "field-type-changed", "value-changed"};
+    const std::set<std::string> elsewhere{
+        "attribute-missing",  "duplicate-attr-code", "layer-renamed",      "field-renamed",
+        "field-type-changed", "value-changed",       "coordinates-rounded"};
     for (const cadcfg::RuleInfo& rule : cadcfg::drawing::DrawingRules()) {
         if (elsewhere.count(rule.id)) continue;
         EXPECT_TRUE(rules.count(rule.id)) << rule.id;

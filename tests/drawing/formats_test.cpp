@@ -331,6 +331,39 @@ TEST(DrawingFormats, DigitsAFormatDropsAreSaid) {
     }
 }
 
+// MapInfo keeps coordinates as whole numbers within bounds: the GIS layer's extent, where it has
+// one (the read-back test above finds them exact); else the default bounds, which round them.
+TEST(DrawingFormats, CoordinatesMapInfoRoundsAreSaid) {
+    const StandardVariant cfg("GISLayerDef.xml", "<MaxX>520000.0</MaxX>", "<MaxX>0</MaxX>",
+                              "<Code>VEGA</Code>");
+    cadxmlcfg::Standard standard{CComString(cfg.Dir())};
+    testing_support::TempDir dir;
+    cadcfg::drawing::ExportOptions options;
+    options.drawing = Drawings::Get().Path("formats.dxf");
+    options.output = dir.File("tab");
+    options.format = "MapInfo File";
+    cadcfg::drawing::FindingList found;
+    options.findings = &found;
+    ASSERT_TRUE(cadcfg::drawing::ExportDrawing(standard, options).ran);
+    std::size_t rounded = 0;
+    for (const auto& d : found.items) {
+        if (d.rule != "coordinates-rounded") continue;
+        ++rounded;
+        EXPECT_NE(d.message.find("GIS layer \"Vegetation\" (VEGA) has no extent"),
+                  std::string::npos)
+            << d.message;
+    }
+    EXPECT_EQ(rounded, 1u);
+    GDALDatasetUniquePtr dataset = OpenDataset(dir.File("tab/Vegetation.tab"));
+    ASSERT_TRUE(dataset);
+    OGRFeatureUniquePtr feature(dataset->GetLayer(0)->GetNextFeature());
+    ASSERT_TRUE(feature);
+    OGREnvelope box;
+    feature->GetGeometryRef()->getEnvelope(&box);
+    EXPECT_NE(std::vector<double>({box.MinX, box.MinY, box.MaxX, box.MaxY}),
+              std::vector<double>({510120, 3410260, 510180, 3410290}));
+}
+
 // Refused before the drawing is read (it does not exist here): exit 2, the reason, and nothing
 // written.
 TEST(DrawingFormats, WhatTheExportRefusesBeforeReadingTheDrawing) {

@@ -200,6 +200,14 @@ OutputLayer* Output::LayerOf(const GisLayerRule& gis, std::string& error) {
     if (m_format.bounds && gis.hasExtent)
         options.SetNameValue("BOUNDS", CPLSPrintf("%.17g,%.17g,%.17g,%.17g", gis.minX, gis.minY,
                                                   gis.maxX, gis.maxY));
+    else if (m_format.bounds)
+        m_findings.Add(Finding(
+            "coordinates-rounded", m_drawing, "", "",
+            "GIS layer " + GisName(gis) + " has no extent (MinX < MaxX, MinY < MaxY), and " +
+                m_format.driver +
+                " keeps coordinates as whole numbers within bounds: its default bounds round "
+                "them, by about a centimetre at coordinates in the millions. Give the GIS layer "
+                "its extent"));
     OutputLayer out;
     out.layer =
         dataset->CreateLayer(name.c_str(), m_srs, GeometryType(gis.layerType), options.List());

@@ -72,6 +72,9 @@ const std::vector<RuleEntry>& RuleTable() {
         {"field-type-changed", Severity::Warning,
          "export: a GIS field whose DataType or Length the output format cannot hold as the "
          "standard asks (a date kept as a date and time, a flag as an integer)"},
+        {"coordinates-rounded", Severity::Warning,
+         "export: a GIS layer without an extent in a format that keeps coordinates as whole "
+         "numbers within bounds (MapInfo File): they are rounded to the default bounds' steps"},
         {"value-changed", Severity::Error,
          "export: a value the output format cannot hold as it stands, with what is written "
          "instead (text cut to the bytes a format holds, digits a format drops, text other "
