@@ -163,7 +163,7 @@ def plant_faults(doc, msp, x0, y0):
     spline = msp.add_spline([p(0, 210), p(60, 220), p(120, 205), p(200, 215)])
     spline.dxf.layer = "水系设施"
     coded(spline, "610102", MC="清河")
-    fault("unreadable-entity", None, "")
+    fault("unreadable-entity", spline)
     doc.layers.add("TEMP", color=7)
     fault("undefined-layer", None, "TEMP")
     coded(msp.add_point(p(35, 45), dxfattribs={"layer": "TEMP"}), "110301", GC="80")

@@ -10,8 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include <cpl_string.h>
+#include <ogr_geometry.h>
+
 #include "DrawingTesting.h"
+#include "Encoding.h"
 #include "Fields.h"
+#include "Judge.h"
 #include "Reader.h"
 
 namespace {
@@ -56,8 +61,12 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
     const std::set<std::string> elsewhere{
         "attribute-missing",  "duplicate-attr-code", "layer-renamed",      "field-renamed",
         "field-type-changed", "value-changed",       "coordinates-rounded"};
+    // Those of how the drawing is read have drawings of their own (fixtures.py).
+    const std::set<std::string> reading{"cut-off-drawing",     "passed-over-entities",
+                                        "unknown-codepage",    "undecodable-text",
+                                        "invalid-coordinates", "unread-property"};
     for (const cadcfg::RuleInfo& rule : cadcfg::drawing::DrawingRules()) {
-        if (elsewhere.count(rule.id)) continue;
+        if (elsewhere.count(rule.id) || reading.count(rule.id)) continue;
         EXPECT_TRUE(rules.count(rule.id)) << rule.id;
     }
 }
@@ -143,7 +152,7 @@ TEST(DrawingReader, TextsAreDecodedAsTheVersionSays) {
         SCOPED_TRACE(name);
         cadcfg::drawing::DrawingReader reader;
         std::string error;
-        ASSERT_TRUE(reader.Open(Drawings::Get().Path(name), {}, error)) << error;
+        ASSERT_TRUE(reader.Open(Drawings::Get().Path(name), {}, "", error)) << error;
         cadcfg::drawing::DrawingEntity entity;
         ASSERT_TRUE(reader.Next(entity));
         EXPECT_EQ(entity.layer, "控制点");
@@ -159,7 +168,7 @@ TEST(DrawingReader, TextsAreDecodedAsTheVersionSays) {
 TEST(DrawingReader, ColourNumbersRenderAsGdalRendersThem) {
     cadcfg::drawing::DrawingReader reader;
     std::string error;
-    ASSERT_TRUE(reader.Open(Drawings::Get().Path("colours.dxf"), {}, error)) << error;
+    ASSERT_TRUE(reader.Open(Drawings::Get().Path("colours.dxf"), {}, "", error)) << error;
     cadcfg::drawing::DrawingEntity entity;
     int colour = 0;
     while (reader.Next(entity)) {
@@ -211,6 +220,341 @@ TEST(GisFields, ValuesAreJudgedByDataTypeLengthAndDomain) {
         EXPECT_EQ(cadcfg::drawing::Judge(field(c.type, c.length, c.domain), c.value, why),
                   c.expected)
             << c.type << " " << c.length << " [" << c.domain << "] \"" << c.value << "\"";
+    }
+}
+
+// The sections below read drawings of fixtures.py that each hold one way of reading going wrong.
+
+CheckedDrawing CheckWith(const std::string& name, const std::string& encoding) {
+    cadxmlcfg::Standard standard{CComString(SampleStandard())};
+    cadcfg::drawing::CheckOptions options;
+    options.drawing = Drawings::Get().Path(name);
+    options.encoding = encoding;
+    return Check(standard, options);
+}
+
+// The entities of a drawing as the reader gives them, with the handle as key.
+std::vector<cadcfg::drawing::DrawingEntity> ReadAll(const std::string& name,
+                                                    const std::string& encoding = "") {
+    cadcfg::drawing::DrawingReader reader;
+    std::string error;
+    std::vector<cadcfg::drawing::DrawingEntity> out;
+    EXPECT_TRUE(reader.Open(Drawings::Get().Path(name), {}, encoding, error)) << error;
+    cadcfg::drawing::DrawingEntity entity;
+    while (reader.Next(entity)) out.push_back(std::move(entity));
+    return out;
+}
+
+std::vector<const DrawingDiagnostic*> OfRule(const CheckedDrawing& report,
+                                             const std::string& rule) {
+    std::vector<const DrawingDiagnostic*> out;
+    for (const DrawingDiagnostic& d : report.diagnostics)
+        if (d.rule == rule) out.push_back(&d);
+    return out;
+}
+
+TEST(DrawingReader, CodepagesAsCadProgramsSpellThem) {
+    const struct {
+        const char* codepage;
+        const char* encoding;
+    } cases[] = {
+        {"ANSI_936", "CP936"},
+        {"ansi_936", "CP936"},
+        {"DOS_932", "CP932"},
+        {"dos932", "CP932"},
+        {"DOS932", "CP932"},
+        {"GB2312", "CP936"},
+        {"BIG5", "CP950"},
+        {"ANSI_950", "CP950"},
+        {"ANSI_1252", "CP1252"},
+        {"ANSI_1251", "CP1251"},
+        {"ANSI_949", "CP949"},
+        {"KSC5601", "CP949"},
+        {"JOHAB", "JOHAB"},
+        {"ANSI_1361", "JOHAB"},
+        {"MACINTOSH", "MACINTOSH"},
+        {"dos850", "CP850"},
+        {"DOS866", "CP866"},
+        {"ISO8859-1", "ISO-8859-1"},
+        {"ISO_8859-15", "ISO-8859-15"},
+        {"ANSI_874", "CP874"},
+        {"ANSI_54936", "GB18030"},
+        {"ANSI_99999", ""},
+        {"KLINGON", ""},
+        {"ANSI_", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codepage);
+        const std::string encoding = cadcfg::drawing::CodepageEncoding(c.codepage);
+        EXPECT_EQ(encoding, c.encoding);
+        if (!encoding.empty()) {
+            EXPECT_TRUE(cadcfg::drawing::KnownEncoding(encoding));
+        }
+    }
+}
+
+TEST(DrawingReader, EscapesBecomeTheirCharacters) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"\\U+03B1\\U+03B2", "αβ"},                // Greek: two bytes of UTF-8 each
+        {"\\U+0416\\u+0436", "Жж"},                // Cyrillic, either letter case of U
+        {"\\U+63A7\\U+5236\\U+70B9", "控制点"},    // three bytes each
+        {"a\\U+D83D\\U+DE00b", "a😀b"},             // a surrogate pair is one character
+        {"\\U+D83D", "\\U+D83D"},                  // a half alone stays as written
+        {"\\U+DE00\\U+D83D", "\\U+DE00\\U+D83D"},  // halves in the wrong order too
+        {"\\U+D83Dx", "\\U+D83Dx"},
+        {"\\U+03", "\\U+03"},  // too few digits
+        {"\\U+0000", "\\U+0000"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cadcfg::drawing::Unescape(c.text), c.expected) << c.text;
+}
+
+TEST(DrawingJudge, AFigureIsClosedWhenItsLinesJoinIntoRings) {
+    const struct {
+        const char* wkt;
+        bool open;
+    } cases[] = {
+        {"LINESTRING (0 0,1 0,1 1,0 0)", false},
+        {"LINESTRING (0 0,1 0,1 1)", true},
+        {"MULTILINESTRING ((0 0,1 0,1 1,0 0),(5 5,6 5,6 6,5 5))", false},
+        // the segments of a closed multi-line
+        {"MULTILINESTRING ((0 0,1 0),(1 0,1 1),(1 1,0 0))", false},
+        {"MULTILINESTRING ((0 0,1 0),(1 0,1 1))", true},
+        {"MULTILINESTRING ((0 0,1 0,1 1,0 0),(5 5,6 5))", true},
+        {"POINT (1 1)", false},
+    };
+    for (const auto& c : cases) {
+        OGRGeometry* geometry = nullptr;
+        ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.wkt, nullptr, &geometry), OGRERR_NONE);
+        std::unique_ptr<OGRGeometry> owned(geometry);
+        EXPECT_EQ(cadcfg::drawing::OpenFigure(geometry), c.open) << c.wkt;
+    }
+}
+
+// GDAL 3.6 decodes an R2000 drawing's layer names and values by its code page, but not block
+// names and attribute tags; the reader does.
+TEST(DrawingReader, BlockNamesAndAttributeTagsAreDecoded) {
+    const auto entities = ReadAll("r2000-gbk-blocks.dxf");
+    ASSERT_EQ(entities.size(), 1u);
+    EXPECT_EQ(entities[0].blockName, "三角点");
+    EXPECT_EQ(entities[0].layer, "控制点");
+    ASSERT_NE(entities[0].Value("点名"), nullptr);
+    EXPECT_EQ(*entities[0].Value("点名"), "北山");
+    // The block name finds its code: the standard's Ent in its own encoding, GB18030.
+    const StandardVariant cfg("CADEntSet.xml", "<Ent>SJD</Ent>",
+                              "<Ent>\xC8\xFD\xBD\xC7\xB5\xE3</Ent>");
+    const CheckedDrawing report = Check(Drawings::Get().Path("r2000-gbk-blocks.dxf"), cfg.Dir());
+    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(report.summary.coded, 1u);
+}
+
+TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
+    // dos932: Shift-JIS.
+    const auto japanese = ReadAll("dos932.dxf");
+    ASSERT_EQ(japanese.size(), 1u);
+    EXPECT_EQ(japanese[0].layer, "基準点");
+    ASSERT_NE(japanese[0].Value("DM"), nullptr);
+    EXPECT_EQ(*japanese[0].Value("DM"), "基準点");
+
+    // A code page no table knows is a finding that names it, and --encoding reads the texts.
+    const CheckedDrawing unknown = CheckWith("ansi99999.dxf", "");
+    ASSERT_TRUE(unknown.ran) << unknown.error;
+    const auto found = OfRule(unknown, "unknown-codepage");
+    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(unknown);
+    EXPECT_NE(found[0]->message.find("ANSI_99999"), std::string::npos);
+    const CheckedDrawing asked = CheckWith("ansi99999-gbk.dxf", "CP936");
+    ASSERT_TRUE(asked.ran) << asked.error;
+    EXPECT_TRUE(OfRule(asked, "unknown-codepage").empty());
+    EXPECT_TRUE(OfRule(asked, "undefined-layer").empty()) << cadcfg::drawing::FormatText(asked);
+    const auto gbk = ReadAll("ansi99999-gbk.dxf", "CP936");
+    ASSERT_EQ(gbk.size(), 1u);
+    EXPECT_EQ(gbk[0].layer, "控制点");
+
+    const CheckedDrawing nonsense = CheckWith("ansi99999.dxf", "NO-SUCH-ENCODING");
+    EXPECT_FALSE(nonsense.ran);
+    EXPECT_NE(nonsense.error.find("--encoding NO-SUCH-ENCODING"), std::string::npos);
+}
+
+// GBK bytes in the extended data of an R2010 drawing, which is UTF-8.
+TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
+    const CheckedDrawing report = CheckWith("r2010-gbk-xdata.dxf", "");
+    const auto found = OfRule(report, "undecodable-text");
+    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(report);
+    EXPECT_FALSE(found[0]->handle.empty());
+    EXPECT_GT(found[0]->line, 0);
+    EXPECT_NE(found[0]->message.find("likely in GBK"), std::string::npos) << found[0]->message;
+    EXPECT_NE(found[0]->message.find("--encoding CP936"), std::string::npos);
+    const auto entities = ReadAll("r2010-gbk-xdata.dxf");
+    ASSERT_EQ(entities.size(), 1u);
+    ASSERT_NE(entities[0].Value("DM"), nullptr);
+    EXPECT_TRUE(CPLIsUTF8(entities[0].Value("DM")->c_str(), -1));
+    EXPECT_NE(entities[0].Value("DM")->find('?'), std::string::npos);
+    // Asked to, the reader takes the texts as GBK.
+    const auto asGbk = ReadAll("r2010-gbk-xdata.dxf", "CP936");
+    ASSERT_EQ(asGbk.size(), 1u);
+    ASSERT_NE(asGbk[0].Value("DM"), nullptr);
+    EXPECT_EQ(*asGbk[0].Value("DM"), "控制点");
+}
+
+// Three symbols on a red layer (ByLayer, green, ByBlock), a MINSERT of four, two 3DSOLIDs and
+// an IMAGE.
+TEST(DrawingCheck, BlockReferencesAreJudgedOncePerEntity) {
+    std::map<std::string, std::string> handles;  // DM of each symbol, "grid" for the MINSERT
+    for (const auto& entity : ReadAll("block-references.dxf")) {
+        const std::string* name = entity.Value("DM");
+        handles[name ? *name : "grid"] = entity.handle;
+        EXPECT_EQ(entity.type, "INSERT");
+        EXPECT_GT(entity.line, 0);
+    }
+    ASSERT_EQ(handles.size(), 4u);
+    const CheckedDrawing report = CheckWith("block-references.dxf", "");
+    std::multiset<Found> expected{
+        {"wrong-colour", handles["P10"], "控制点"},
+        {"unread-property", handles["P20"], "控制点"},
+        {"geometry-mismatch", handles["grid"], "控制点"},  // four points are no point
+        {"passed-over-entities", "", ""},
+        {"passed-over-entities", "", ""},
+    };
+    EXPECT_EQ(Findings(report), expected) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(report.summary.entities, 7u);
+    EXPECT_EQ(report.summary.passedOver,
+              (std::map<std::string, std::size_t>{{"3DSOLID", 2}, {"IMAGE", 1}}));
+    EXPECT_NE(cadcfg::drawing::FormatText(report).find(
+                  ": 7 entities read, 4 coded, 1 clean\n  passed-over-entities: 2\n"),
+              std::string::npos)
+        << cadcfg::drawing::FormatText(report);
+    EXPECT_NE(
+        cadcfg::drawing::FormatText(report).find("  passed over by GDAL: 3DSOLID 2, IMAGE 1\n"),
+        std::string::npos);
+}
+
+TEST(DrawingCheck, CoordinatesThatAreNoNumbersStayOut) {
+    const CheckedDrawing report = CheckWith("nan.dxf", "");
+    const auto invalid = OfRule(report, "invalid-coordinates");
+    ASSERT_EQ(invalid.size(), 1u) << cadcfg::drawing::FormatText(report);
+    const auto outside = OfRule(report, "outside-extent");
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_NE(outside[0]->message.find("(1e+308, 0)"), std::string::npos) << outside[0]->message;
+    EXPECT_LT(outside[0]->message.size(), 200u);
+
+    // The export leaves the entity out and writes the others.
+    cadxmlcfg::Standard standard{CComString(SampleStandard())};
+    testing_support::TempDir dir;
+    cadcfg::drawing::ExportOptions options;
+    options.drawing = Drawings::Get().Path("nan.dxf");
+    options.output = dir.File("nan.gpkg");
+    const cadcfg::drawing::DrawingReport exported =
+        cadcfg::drawing::ExportDrawing(standard, options);
+    ASSERT_TRUE(exported.ran) << exported.error;
+    GDALDatasetUniquePtr dataset = OpenDataset(options.output);
+    ASSERT_TRUE(dataset);
+    OGRLayer* roads = dataset->GetLayerByName("Roads");
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(roads->GetFeatureCount(), 1);
+}
+
+TEST(DrawingCheck, LineTypesByLayerInEitherSpelling) {
+    const std::string drawing = Drawings::Get().Path("lines.dxf");
+    const struct {
+        const char* lineType;  // 410101's LineType in the standard
+        std::size_t wrong;
+    } cases[] = {{"ByLayer", 0}, {"BYLAYER", 0}, {"Continuous", 0}, {"CENTER", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineType);
+        const StandardVariant cfg("CADEntSet.xml", "<LineType>ByLayer</LineType>",
+                                  std::string("<LineType>") + c.lineType + "</LineType>",
+                                  "<Code>410101</Code>");
+        const CheckedDrawing report = Check(drawing, cfg.Dir());
+        const auto wrong = OfRule(report, "wrong-linetype");
+        EXPECT_EQ(wrong.size(), c.wrong) << cadcfg::drawing::FormatText(report);
+        for (const DrawingDiagnostic* d : wrong)
+            EXPECT_NE(d->message.find("Continuous (its layer's)"), std::string::npos);
+        EXPECT_EQ(report.diagnostics.size(), c.wrong);
+    }
+}
+
+TEST(DrawingCheck, TheCodesLayerIdInAnotherLetterCaseIsItsLayer) {
+    const StandardVariant cfg("CADEntSet.xml", "<LayerID>KZD</LayerID>", "<LayerID>kzd</LayerID>");
+    const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
+    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+}
+
+// A drawing cut off is an error of the check, at the last line read, and the export writes
+// nothing.
+TEST(DrawingCheck, ADrawingCutOffIsAnErrorAndIsNotExported) {
+    const struct {
+        const char* name;
+        const char* says;
+        bool atLastLine;
+    } cases[] = {
+        {"cut-in-entities.dxf", "inside its section ENTITIES, before EOF", true},
+        {"cut-after-entities.dxf", "inside its section OBJECTS, before EOF", true},
+        {"no-endsec.dxf", "section ENTITIES has no ENDSEC", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Drawings::Get().Path(c.name);
+        const std::string text = ReadFile(path);
+        const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+        const CheckedDrawing report = CheckWith(c.name, "");
+        ASSERT_TRUE(report.ran) << report.error;
+        const auto cut = OfRule(report, "cut-off-drawing");
+        ASSERT_EQ(cut.size(), 1u) << cadcfg::drawing::FormatText(report);
+        EXPECT_NE(cut[0]->message.find(c.says), std::string::npos) << cut[0]->message;
+        if (c.atLastLine) {
+            EXPECT_EQ(cut[0]->line, lines);
+        } else {
+            EXPECT_GT(cut[0]->line, 0);
+            EXPECT_LT(cut[0]->line, lines);
+        }
+        EXPECT_EQ(OfRule(report, "unreadable-entity").size(), 0u);
+
+        testing_support::TempDir dir;
+        const ToolRun run = Tool({"export", path, "-o", dir.File("cut.gpkg")});
+        EXPECT_EQ(run.exit, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_TRUE(Listing(dir.path()).empty());
+    }
+}
+
+TEST(DrawingCheck, ABinaryDxfIsToldApart) {
+    const CheckedDrawing report = CheckWith("binary.dxf", "");
+    EXPECT_FALSE(report.ran);
+    EXPECT_NE(report.error.find("binary DXF"), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find("save the drawing as ASCII DXF"), std::string::npos);
+}
+
+// Each finding about an entity names the line where the entity begins, each about a layer the
+// line of its entry in the layer table.
+TEST(DrawingCheck, FindingsNameTheirLineOfTheDrawing) {
+    const std::string drawing = Drawings::Get().Path("faults.dxf");
+    std::vector<std::string> lines{""};
+    {
+        std::istringstream in(ReadFile(drawing));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    auto at = [&](long n) {
+        std::string line = static_cast<std::size_t>(n) < lines.size() ? lines[n] : "";
+        line.erase(0, line.find_first_not_of(' '));
+        return line;
+    };
+    const CheckedDrawing report = Check(drawing);
+    for (const DrawingDiagnostic& d : report.diagnostics) {
+        SCOPED_TRACE(d.rule);
+        if (d.rule == "undefined-layer") continue;  // about a layer as the entities name it
+        ASSERT_GT(d.line, 0);
+        EXPECT_EQ(at(d.line), "0");
+        if (d.handle.empty()) {
+            EXPECT_EQ(at(d.line + 1), "LAYER");
+            continue;
+        }
+        // The entity's handle is the first group 5 after its type.
+        long n = d.line + 2;
+        while (at(n) != "5" && at(n) != "0") n += 2;
+        EXPECT_EQ(at(n + 1), d.handle);
     }
 }
 

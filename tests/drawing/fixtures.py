@@ -23,6 +23,115 @@ def control_point(version, encoding, path):
     doc.saveas(path)
 
 
+def replace_bytes(path, pairs):
+    """The file with each placeholder replaced by bytes that no encoder would write."""
+    with open(path, "rb") as f:
+        data = f.read()
+    for old, new in pairs:
+        assert old in data, old
+        data = data.replace(old, new)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_reading_fixtures(out):
+    """Drawings of how a drawing is read: code pages, texts that do not decode, block
+    references, entities GDAL passes over, cut-off files."""
+
+    # R2000 in GBK: a control point coded by its Chinese block name, its name in a Chinese
+    # ATTRIB tag (GDAL 3.6 gives both undecoded).
+    doc = ezdxf.new("R2000")
+    doc.encoding = "gbk"
+    doc.layers.add("控制点", color=1)
+    block = doc.blocks.new("三角点")
+    block.add_circle((0, 0), 0.5)
+    block.add_attdef("点名", (0.8, 0))
+    ref = doc.modelspace().add_blockref("三角点", (510010, 3410010), dxfattribs={"layer": "控制点"})
+    ref.add_attrib("点名", "北山", (510010.8, 3410010))
+    doc.saveas(os.path.join(out, "r2000-gbk-blocks.dxf"))
+
+    # Code pages as CAD programs spell them; one no table knows.
+    for name, version, encoding, codepage, layer in [
+        ("dos932.dxf", "R2000", "cp932", "dos932", "基準点"),
+        ("ansi99999.dxf", "R2000", "cp1252", "ANSI_99999", "KZD"),
+        ("ansi99999-gbk.dxf", "R2000", "gbk", "ANSI_99999", "控制点"),
+    ]:
+        doc = ezdxf.new(version)
+        doc.encoding = encoding
+        doc.appids.add(make_sheet.APP)
+        doc.layers.add(layer, color=1)
+        point = doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": layer})
+        make_sheet.coded(point, "110101", DM=layer)
+        doc.saveas(os.path.join(out, name))
+        replace_bytes(
+            os.path.join(out, name),
+            [(b"$DWGCODEPAGE\n  3\n" + doc.header["$DWGCODEPAGE"].encode(),
+              b"$DWGCODEPAGE\n  3\n" + codepage.encode())],
+        )
+
+    # R2018 is UTF-8: extended data in GBK bytes is not.
+    doc = make_sheet.new_drawing()
+    point = doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"})
+    make_sheet.coded(point, "110101", DM="@@GBK@@")
+    doc.saveas(os.path.join(out, "r2010-gbk-xdata.dxf"))
+    replace_bytes(os.path.join(out, "r2010-gbk-xdata.dxf"), [(b"@@GBK@@", "控制点".encode("gbk"))])
+
+    # Block references: their colour as the file gives it (GDAL gives none), a MINSERT of four
+    # control points, and entity types GDAL reads nothing from.
+    doc = make_sheet.new_drawing()
+    msp = doc.modelspace()
+    for x, colour in [(0, 256), (10, 3), (20, 0)]:
+        make_sheet.symbol(msp, "SJD", (510010 + x, 3410010), "控制点", DM="P%d" % x).dxf.color = colour
+    grid = make_sheet.coded(
+        msp.add_blockref("SJD", (510050, 3410050), dxfattribs={"layer": "控制点"}), "110101"
+    )
+    grid.dxf.row_count = grid.dxf.column_count = 2
+    grid.dxf.row_spacing = grid.dxf.column_spacing = 5
+    msp.add_3dsolid(dxfattribs={"layer": "控制点"})
+    msp.add_3dsolid(dxfattribs={"layer": "控制点"})
+    image = doc.add_image_def("sheet.png", (100, 100))
+    msp.add_image(image, (510000, 3410000), (10, 10), dxfattribs={"layer": "控制点"})
+    doc.saveas(os.path.join(out, "block-references.dxf"))
+
+    # Coordinates that are no numbers, and one too large for the extent.
+    doc = make_sheet.new_drawing()
+    msp = doc.modelspace()
+    for start, name in [((float("nan"), 3410060), "无名路"), ((510010, 3410060), "人民路")]:
+        road = msp.add_line(start, (510200, 3410060), dxfattribs={"layer": "交通设施"})
+        make_sheet.coded(road, "410101", MC=name)
+    make_sheet.coded(msp.add_point((1e308, 0), dxfattribs={"layer": "高程点"}), "110301", GC="1")
+    doc.saveas(os.path.join(out, "nan.dxf"))
+
+    # Line types by layer in both spellings.
+    doc = make_sheet.new_drawing()
+    msp = doc.modelspace()
+    for linetype, y in [("BYLAYER", 0), ("ByLayer", 10)]:
+        road = msp.add_lwpolyline(
+            [(510000, 3410000 + y), (510100, 3410000 + y)],
+            dxfattribs={"layer": "交通设施", "linetype": linetype},
+        )
+        make_sheet.coded(road, "410101", MC="路")
+    doc.saveas(os.path.join(out, "lines.dxf"))
+
+    # Cut off: inside ENTITIES, after it, and a section without its ENDSEC.
+    whole = os.path.join(out, "r2010-utf8.dxf")
+    with open(whole, "rb") as f:
+        lines = f.read().split(b"\n")
+    entities = lines.index(b"ENTITIES")
+    endsec = entities + lines[entities:].index(b"ENDSEC")
+    for name, kept in [
+        ("cut-in-entities.dxf", lines[: entities + 12]),
+        ("cut-after-entities.dxf", lines[: endsec + 6]),
+        ("no-endsec.dxf", lines[: endsec - 1] + lines[endsec + 1 :]),
+    ]:
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(b"\n".join(kept) + b"\n")
+
+    doc = make_sheet.new_drawing()
+    make_sheet.coded(doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"}), "110101")
+    doc.saveas(os.path.join(out, "binary.dxf"), fmt="bin")
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -92,6 +201,8 @@ def main():
         point = msp.add_point((510030 + i, 3410040), dxfattribs={"layer": "高程点"})
         make_sheet.coded(point, "110301", GC=elevation)
     doc.saveas(os.path.join(out, "elevations.dxf"))
+
+    write_reading_fixtures(out)
 
     with open(os.path.join(out, "not-a-drawing.dxf"), "w", encoding="utf-8") as f:
         f.write("this is a note, not a drawing\n")

@@ -28,7 +28,7 @@ TEST(DrawingCheckTool, TextLinesNameDrawingHandleAndLayerThenASummary) {
         EXPECT_EQ(run.out.compare(line + 1, where.size(), where), 0) << rule << "\n" << run.out;
         EXPECT_NE(run.out.find("  " + rule + ": 1\n"), std::string::npos) << rule;
     }
-    EXPECT_NE(run.out.find(drawing + ": 31 entities read, 30 coded, 17 clean\n"), std::string::npos)
+    EXPECT_NE(run.out.find(drawing + ": 32 entities read, 30 coded, 17 clean\n"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("12 errors, 5 warnings\n"), std::string::npos) << run.out;
 

@@ -9,7 +9,7 @@ DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& op
     StandardView view(standard);
     DrawingReader reader;
     if (!view.Ready(report.error) ||
-        !reader.Open(options.drawing, options.convention, report.error)) {
+        !reader.Open(options.drawing, options.convention, options.encoding, report.error)) {
         report.ran = false;
         return report;
     }

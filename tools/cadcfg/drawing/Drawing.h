@@ -59,6 +59,8 @@ struct DrawingSummary {
     std::size_t clean = 0;
     std::map<std::string, std::size_t> perRule;
     std::size_t errors = 0, warnings = 0, notes = 0;
+    /// Per DXF entity type, the entities GDAL reads no feature from (counted in entities).
+    std::map<std::string, std::size_t> passedOver;
 
     std::size_t Findings() const { return errors + warnings + notes; }
 };
@@ -108,6 +110,7 @@ class Findings {
 
 struct CheckOptions {
     std::string drawing;
+    std::string encoding;  ///< the texts' encoding (an iconv name); empty: as the drawing says
     CodeConvention convention;
     std::set<std::string> ignored;
     /// Where the findings go as they are made; none: only counted.
@@ -123,6 +126,7 @@ struct ExportOptions {
     std::string format = "GPKG";  ///< a GDAL vector driver that creates datasets
     std::string srs;              ///< anything GDAL's SetFromUserInput reads; empty for none
     bool overwrite = false;
+    std::string encoding;  ///< the texts' encoding (an iconv name); empty: as the drawing says
     CodeConvention convention;
     std::set<std::string> ignored;
     /// Where the findings go as they are made; none: only counted.

@@ -94,6 +94,11 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
                          "The registered application whose extended data carries the entity "
                          "code and CODE=VALUE attributes (default CADXMLCFG)")
             ->type_name("NAME");
+        command
+            ->add_option("--encoding", m_encoding,
+                         "The encoding of the drawing's texts, as iconv names it (CP936, CP932, "
+                         "UTF-8...), in place of the one its header gives")
+            ->type_name("NAME");
         command->add_option("--ignore", m_ignored, "Drop the findings of this rule (repeatable)")
             ->type_name("RULE");
         command->add_flag("--strict", m_strict, "Warnings fail too (exit 1)");
@@ -172,6 +177,7 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.findings = writer.get();
         options.drawing = m_path;
         options.convention.xdataApp = m_app;
+        options.encoding = m_encoding;
         options.ignored = ignored;
         report = CheckDrawing(standard, options);
     } else {
@@ -181,6 +187,7 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.format = m_driver;
         options.srs = m_srs;
         options.overwrite = m_overwrite;
+        options.encoding = m_encoding;
         options.convention.xdataApp = m_app;
         options.ignored = ignored;
         options.findings = writer.get();

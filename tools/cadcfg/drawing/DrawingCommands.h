@@ -33,7 +33,7 @@ class DrawingCommands {
     CLI::App* m_drawing = nullptr;
     CLI::App* m_check = nullptr;
     CLI::App* m_export = nullptr;
-    std::string m_path, m_output, m_driver = "GPKG", m_srs, m_app = "CADXMLCFG";
+    std::string m_path, m_output, m_driver = "GPKG", m_srs, m_app = "CADXMLCFG", m_encoding;
     std::vector<std::string> m_ignored;
     bool m_strict = false, m_listRules = false, m_overwrite = false, m_quiet = false;
 };

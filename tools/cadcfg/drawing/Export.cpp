@@ -46,7 +46,8 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
         return fail(error);
     Findings findings(report.summary, options.ignored, options.findings);
     const std::set<std::string> leftOut = LayersLeftOut(gisLayers, options.drawing, findings);
-    if (!reader.Open(options.drawing, options.convention, error)) return fail(error);
+    if (!reader.Open(options.drawing, options.convention, options.encoding, error))
+        return fail(error);
     OGRSpatialReference srs;
     if (!options.srs.empty()) {
         QuietGdal quiet;
@@ -92,6 +93,8 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     if (report.signal) return interrupted();
     if (!error.empty() || !out.Close(error)) return fail(error);
     if (stopped()) return interrupted();
+    if (!reader.CutOff().empty())
+        return fail(options.drawing + ": " + reader.CutOff() + "; nothing is written");
     if (exported == 0) {
         // The findings say why; the staging folder goes, and with it the empty dataset.
         report.unwritten =

@@ -128,6 +128,10 @@ std::string FormatText(const DrawingReport& report) {
         if (found != s.perRule.end() && found->second)
             out += "  " + r.id + ": " + std::to_string(found->second) + "\n";
     }
+    std::string passed;
+    for (const auto& [type, count] : s.passedOver)
+        passed += (passed.empty() ? "" : ", ") + type + " " + std::to_string(count);
+    if (!passed.empty()) out += "  passed over by GDAL: " + passed + "\n";
     for (const GisLayerCount& g : report.gisLayers)
         out += "  " + g.name + " (" + g.code + "): " + std::to_string(g.exported) + " exported" +
                (g.refused ? ", " + std::to_string(g.refused) + " not exported" : "") + "\n";

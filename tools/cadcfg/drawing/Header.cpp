@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Encoding.h"
 #include "Reader.h"
 
 namespace cadcfg::drawing {
@@ -67,35 +68,16 @@ int VersionNumber(const std::string& version) {
     return std::atoi(version.c_str() + 2);
 }
 
-// The iconv name of a drawing's code page, as AutoCAD names them in $DWGCODEPAGE.
-std::string CodepageEncoding(const std::string& codepage) {
-    std::string upper = codepage;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper.empty()) return "CP1252";
-    if (upper == "UTF-8" || upper == "UTF8") return "UTF-8";
-    if (upper == "ANSI_54936") return "GB18030";
-    if (upper.compare(0, 5, "ANSI_") == 0) return "CP" + upper.substr(5);
-    if (upper.compare(0, 4, "DOS_") == 0) return "CP" + upper.substr(4);
-    return "CP1252";
-}
-
-void DecideEncoding(DrawingHeader& header) {
-    header.encoding =
-        VersionNumber(header.version) >= 1021 ? "UTF-8" : CodepageEncoding(header.codepage);
-}
-
-std::string Decoded(const std::string& raw, const std::string& encoding) {
-    bool ascii = true;
-    for (unsigned char c : raw) ascii = ascii && c < 0x80;
-    std::string text = raw;
-    if (!ascii && encoding != "UTF-8") {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        char* utf8 = CPLRecode(raw.c_str(), encoding.c_str(), CPL_ENC_UTF8);
-        CPLPopErrorHandler();
-        text = utf8 ? utf8 : raw;
-        CPLFree(utf8);
-    }
-    return Unescape(text);
+// The encoding asked for, else the one the version and $DWGCODEPAGE give; a code page the
+// table does not know is read as CAD programs read a drawing without one, as CP1252.
+void DecideEncoding(DrawingHeader& header, const std::string& asked) {
+    const std::string named = CodepageEncoding(header.codepage);
+    header.codepageKnown = header.codepage.empty() || !named.empty();
+    header.encodingAsked = !asked.empty();
+    header.encoding = !asked.empty()                          ? asked
+                      : VersionNumber(header.version) >= 1021 ? "UTF-8"
+                      : named.empty()                         ? "CP1252"
+                                                              : named;
 }
 
 // The string value that follows a variable's name in a binary DXF, or empty.
@@ -117,12 +99,14 @@ std::string BinaryVariable(const std::string& data, const char* name) {
     return std::string();
 }
 
-void ReadAsciiSections(std::FILE* f, DrawingHeader& header) {
+void ReadAsciiSections(std::FILE* f, DrawingHeader& header, const std::string& asked) {
     std::string codeLine, value, section, table, variable;
     DrawingLayer* layer = nullptr;
     bool sawTables = false;
     std::vector<DrawingLayer> raw;  // names still in the drawing's encoding
+    long line = 0;
     while (std::ftell(f) < kMaxHeaderBytes && ReadLine(f, codeLine) && ReadLine(f, value)) {
+        line += 2;
         const int code = GroupCode(codeLine);
         if (code < 0) break;  // not DXF from here on; GDAL will say what it makes of it
         if (code == 0) {
@@ -140,6 +124,7 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header) {
             } else if (value == "LAYER" && section == "TABLES" && table == "LAYER") {
                 raw.emplace_back();
                 layer = &raw.back();
+                layer->line = line - 1;
             }
             continue;
         }
@@ -184,11 +169,13 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header) {
                 break;
         }
     }
-    DecideEncoding(header);
+    DecideEncoding(header, asked);
     header.layerTableRead = sawTables;
+    Decoder decoder(header.encoding);
+    bool lossy = false;
     for (DrawingLayer& l : raw) {
-        l.name = Decoded(l.name, header.encoding);
-        l.linetype = Decoded(l.linetype, header.encoding);
+        l.name = Unescape(decoder.Decode(l.name, lossy));
+        l.linetype = Unescape(decoder.Decode(l.linetype, lossy));
         if (l.colour > 255) l.colour = 0;
         if (!l.trueColour) l.rgb = ColourRgb(l.colour);
         header.layers.push_back(std::move(l));
@@ -204,7 +191,8 @@ const DrawingLayer* DrawingHeader::Layer(const std::string& name) const {
     return nullptr;
 }
 
-bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& error) {
+bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& error,
+                const std::string& encoding) {
     header = DrawingHeader();
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) {
@@ -226,50 +214,69 @@ bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& err
         data.resize(std::fread(&data[0], 1, data.size(), f.get()));
         header.version = BinaryVariable(data, "$ACADVER");
         header.codepage = BinaryVariable(data, "$DWGCODEPAGE");
-        DecideEncoding(header);
+        DecideEncoding(header, encoding);
         return true;
     }
     std::rewind(f.get());
-    ReadAsciiSections(f.get(), header);
+    ReadAsciiSections(f.get(), header, encoding);
     return true;
 }
 
 std::string Unescape(const std::string& text) {
     if (text.find("\\U+") == std::string::npos && text.find("\\u+") == std::string::npos)
         return text;
+    // The code unit of an escape at i (four hex digits), or -1.
+    auto unit = [&text](std::size_t i) -> long {
+        if (i + 7 > text.size() || text[i] != '\\' || (text[i + 1] != 'U' && text[i + 1] != 'u') ||
+            text[i + 2] != '+')
+            return -1;
+        long cp = 0;
+        for (std::size_t k = i + 3; k < i + 7; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[k]);
+            if (!std::isxdigit(c)) return -1;
+            cp = cp * 16 + (std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        }
+        return cp;
+    };
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '\\' && i + 2 < text.size() && (text[i + 1] == 'U' || text[i + 1] == 'u') &&
-            text[i + 2] == '+') {
-            unsigned long cp = 0;
-            std::size_t digits = 0;
-            while (digits < 4 && i + 3 + digits < text.size() &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 3 + digits]))) {
-                const char c = text[i + 3 + digits];
-                cp = cp * 16 + static_cast<unsigned long>(
-                                   std::isdigit(static_cast<unsigned char>(c))
-                                       ? c - '0'
-                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-                ++digits;
+        long cp = unit(i);
+        std::size_t length = 7;
+        // A surrogate pair is one character; a half without its other half is none, and
+        // stays as written.
+        if (cp >= 0xd800 && cp <= 0xdbff) {
+            const long low = unit(i + 7);
+            if (low >= 0xdc00 && low <= 0xdfff) {
+                cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+                length = 14;
+            } else {
+                cp = -1;
             }
-            // A surrogate half is no character of its own: it stays as written.
-            if (digits == 4 && cp != 0 && (cp < 0xd800 || cp > 0xdfff)) {
-                if (cp < 0x80) {
-                    out += static_cast<char>(cp);
-                } else if (cp < 0x800) {
-                    out += static_cast<char>(0xc0 | (cp >> 6));
-                    out += static_cast<char>(0x80 | (cp & 0x3f));
-                } else {
-                    out += static_cast<char>(0xe0 | (cp >> 12));
-                    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-                    out += static_cast<char>(0x80 | (cp & 0x3f));
-                }
-                i += 7;
-                continue;
-            }
+        } else if (cp >= 0xdc00 && cp <= 0xdfff) {
+            cp = -1;
         }
-        out += text[i++];
+        if (cp <= 0) {
+            out += text[i++];
+            continue;
+        }
+        const auto u = static_cast<unsigned long>(cp);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xc0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3f));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xe0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (u & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (u & 0x3f));
+        }
+        i += length;
     }
     return out;
 }

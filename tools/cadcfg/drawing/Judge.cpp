@@ -3,7 +3,9 @@
 #include <cpl_string.h>
 #include <ogr_geometry.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/facade/Standard.h>
@@ -23,13 +25,63 @@ std::string Trimmed(const std::string& text) {
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
+// Millimetres for coordinates of a size that maps have, else six digits (1e+308).
 std::string Number(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buffer[64];
+    if (std::fabs(v) >= 1e15) {
+        std::snprintf(buffer, sizeof buffer, "%.6g", v);
+        return buffer;
+    }
     std::snprintf(buffer, sizeof buffer, "%.3f", v);
     std::string s = buffer;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
-    return s;
+    return s == "-0" ? "0" : s;
+}
+
+bool Finite(double x, double y, double z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+// Whether every coordinate of the geometry is a number (not NaN, not infinite).
+bool FiniteCoordinates(const OGRGeometry* geometry) {
+    if (!geometry || geometry->IsEmpty()) return true;
+    const OGRwkbGeometryType type = wkbFlatten(geometry->getGeometryType());
+    if (type == wkbPoint) {
+        const OGRPoint* p = geometry->toPoint();
+        return Finite(p->getX(), p->getY(), p->getZ());
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+        for (const OGRGeometry* part : *geometry->toGeometryCollection())
+            if (!FiniteCoordinates(part)) return false;
+        return true;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon)) {
+        for (const OGRCurve* ring : *geometry->toCurvePolygon())
+            if (!FiniteCoordinates(ring)) return false;
+        return true;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbPolyhedralSurface)) {
+        const OGRPolyhedralSurface* surface = geometry->toPolyhedralSurface();
+        for (int i = 0; i < surface->getNumGeometries(); ++i)
+            if (!FiniteCoordinates(surface->getGeometryRef(i))) return false;
+        return true;
+    }
+    if (type == wkbCompoundCurve) {
+        for (const OGRCurve* curve : *geometry->toCompoundCurve())
+            if (!FiniteCoordinates(curve)) return false;
+        return true;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbCurve)) {
+        const OGRSimpleCurve* curve = dynamic_cast<const OGRSimpleCurve*>(geometry);
+        if (!curve) return true;
+        for (int i = 0; i < curve->getNumPoints(); ++i)
+            if (!Finite(curve->getX(i), curve->getY(i), curve->getZ(i))) return false;
+        return true;
+    }
+    return true;
 }
 
 // "code 310101 (一般房屋)"
@@ -64,21 +116,34 @@ bool ClosedLine(const OGRLineString& line) {
     return SamePoint(first, last);
 }
 
-// Whether the geometry is a line (or lines) that is open; false for anything else.
+}  // namespace
+
 bool OpenFigure(const OGRGeometry* geometry) {
     if (!geometry) return false;
     switch (wkbFlatten(geometry->getGeometryType())) {
         case wkbLineString:
             return !ClosedLine(*geometry->toLineString());
         case wkbMultiLineString: {
-            for (const OGRLineString* part : *geometry->toMultiLineString())
-                if (!ClosedLine(*part)) return true;
+            // Closed when its open parts join into rings (the segments of a closed MLINE): each
+            // end of a part is the end of another.
+            std::map<std::pair<double, double>, int> ends;
+            for (const OGRLineString* part : *geometry->toMultiLineString()) {
+                if (ClosedLine(*part)) continue;
+                if (part->getNumPoints() < 2) return true;
+                const int last = part->getNumPoints() - 1;
+                ++ends[{part->getX(0), part->getY(0)}];
+                ++ends[{part->getX(last), part->getY(last)}];
+            }
+            for (const auto& [point, count] : ends)
+                if (count % 2 != 0) return true;
             return false;
         }
         default:
             return false;
     }
 }
+
+namespace {
 
 // The geometry as the GIS layer's type, or nullptr when it cannot be.
 std::unique_ptr<OGRGeometry> AsLayerType(const OGRGeometry* geometry, int layerType) {
@@ -243,11 +308,28 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
                  DrawingEntity& entity, Verdict& verdict) {
     const DrawingHeader& header = reader.Header();
     verdict = Verdict();
+    // One finding per rule and entity: a rule's second fault joins its first.
     auto report = [&](const char* rule, const std::string& message) {
+        for (DrawingDiagnostic& d : verdict.findings) {
+            if (d.rule != rule) continue;
+            d.message += "; " + message;
+            return;
+        }
         verdict.findings.push_back(Finding(rule, drawing, entity.handle, entity.layer, message));
+        verdict.findings.back().line = entity.line;
     };
     const CLayerDef::LayerItem* onLayer = view.Layer(entity.layer);
     verdict.layerDefined = onLayer != nullptr;
+    const std::string what = entity.type.empty() ? "entity" : entity.type;
+
+    if (!entity.undecodable.empty())
+        report("undecodable-text", "this " + what + "'s " + entity.undecodable);
+    const bool finite = FiniteCoordinates(entity.geometry.get());
+    if (!finite)
+        report("invalid-coordinates",
+               "this " + what +
+                   " has a coordinate that is no number (NaN or infinite): it stays out of the "
+                   "GIS");
 
     if (entity.codeFrom == DrawingEntity::CodeFrom::None && !entity.blockName.empty()) {
         entity.code = view.CodeOfBlock(entity.blockName);
@@ -257,7 +339,7 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
         std::string why = "no entity code: no extended data of " + reader.Convention().xdataApp;
         if (!entity.blockName.empty())
             why += ", and no Ent of CADEntSet.xml names its block " + Quote(entity.blockName);
-        report("no-code", why + " (this " + (entity.type.empty() ? "entity" : entity.type) + ")");
+        report("no-code", why + " (this " + what + ")");
         return;
     }
     const CodeRule* rule = view.Code(entity.code);
@@ -306,8 +388,13 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
     if (onItsLayer) {
         const bool colourByLayer = ent.ColorIndex == 256 || ent.ColorIndex < 0;
         const int expected = colourByLayer ? rule->layer.Color : ent.ColorIndex;
-        if (entity.hasColour && expected >= 1 && expected <= 255 &&
-            entity.rgb != ColourRgb(expected)) {
+        if (!entity.hasColour && expected >= 1 && expected <= 255) {
+            report("unread-property", "the colour of this " + what + " is not known (" +
+                                          entity.colourUnknown + "): " + CodeName(*rule) +
+                                          "'s colour " + std::to_string(expected) +
+                                          " is not judged");
+        } else if (entity.hasColour && expected >= 1 && expected <= 255 &&
+                   entity.rgb != ColourRgb(expected)) {
             // A layer of the wrong colour is reported once, for the layer.
             const bool layersFault = colourByLayer && drawnLayer &&
                                      (drawnLayer->colour || drawnLayer->trueColour) &&
@@ -322,6 +409,11 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
         const bool followsLayer = entity.linetype.empty();
         const std::string drawn =
             followsLayer ? (drawnLayer ? drawnLayer->linetype : std::string()) : entity.linetype;
+        if (!wanted.empty() && drawn.empty() && !(typeByLayer && followsLayer))
+            report("unread-property", "the line type of this " + what +
+                                          " is not known (it follows its layer, which the "
+                                          "drawing's layer table does not give): " +
+                                          CodeName(*rule) + "'s " + wanted + " is not judged");
         if (!wanted.empty() && !drawn.empty() && !Same(wanted, "ByBlock") &&
             !Same(drawn, "ByBlock") && !(typeByLayer && followsLayer) && !Same(wanted, drawn))
             report("wrong-linetype", "line type " + drawn + (followsLayer ? " (its layer's)" : "") +
@@ -341,8 +433,8 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
     const GisLayerRule& gis = *rule->gis;
     verdict.target = &gis;
     verdict.geometry = AsLayerType(entity.geometry.get(), gis.layerType);
-    verdict.exportable = verdict.geometry != nullptr;
-    if (!verdict.geometry && !typeFault && !openFault) {
+    verdict.exportable = finite && verdict.geometry != nullptr;
+    if (finite && !verdict.geometry && !typeFault && !openFault) {
         const std::string what =
             entity.geometry ? "a " + std::string(entity.geometry->getGeometryName()) + " to GDAL"
                             : std::string("no geometry to GDAL");
@@ -402,7 +494,7 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
         }
     }
 
-    if (gis.hasExtent && entity.geometry && !entity.geometry->IsEmpty()) {
+    if (finite && gis.hasExtent && entity.geometry && !entity.geometry->IsEmpty()) {
         OGREnvelope box;
         entity.geometry->getEnvelope(&box);
         if (box.MinX < gis.minX || box.MaxX > gis.maxX || box.MinY < gis.minY ||
@@ -421,21 +513,53 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
 std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
                                            const std::string& drawing) {
     std::vector<DrawingDiagnostic> out;
+    // From R2007 on the texts are UTF-8, whatever the code page says.
+    if (!header.codepageKnown && !header.encodingAsked && header.encoding != "UTF-8")
+        out.push_back(Finding("unknown-codepage", drawing, "", "",
+                              "$DWGCODEPAGE " + Quote(header.codepage) +
+                                  " names no code page known here: its texts are read as " +
+                                  header.encoding +
+                                  "; --encoding NAME reads them in the one they are in"));
+    auto layerFinding = [&](const char* rule, const DrawingLayer& layer,
+                            const std::string& message) {
+        out.push_back(Finding(rule, drawing, "", layer.name, message));
+        out.back().line = layer.line;
+    };
     for (const DrawingLayer& layer : header.layers) {
         const CLayerDef::LayerItem* standard = view.Layer(layer.name);
         if (!standard) continue;
         if (standard->Color >= 1 && standard->Color <= 255 && (layer.colour || layer.trueColour) &&
             layer.rgb != ColourRgb(standard->Color))
-            out.push_back(Finding("layer-colour", drawing, "", layer.name,
-                                  "layer " + layer.name + " has " + ColourName(layer.rgb) +
-                                      "; CADLayerSet.xml gives " + LayerName(*standard) +
-                                      " colour " + std::to_string(standard->Color)));
+            layerFinding("layer-colour", layer,
+                         "layer " + layer.name + " has " + ColourName(layer.rgb) +
+                             "; CADLayerSet.xml gives " + LayerName(*standard) + " colour " +
+                             std::to_string(standard->Color));
         if (!standard->LineType.IsEmpty() && !layer.linetype.empty() &&
             !Same(standard->LineType.str(), layer.linetype))
-            out.push_back(Finding("layer-linetype", drawing, "", layer.name,
-                                  "layer " + layer.name + " has line type " + layer.linetype +
-                                      "; CADLayerSet.xml gives " + LayerName(*standard) + " " +
-                                      standard->LineType.str()));
+            layerFinding("layer-linetype", layer,
+                         "layer " + layer.name + " has line type " + layer.linetype +
+                             "; CADLayerSet.xml gives " + LayerName(*standard) + " " +
+                             standard->LineType.str());
+    }
+    return out;
+}
+
+std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing) {
+    std::vector<DrawingDiagnostic> out;
+    for (const auto& [type, seen] : reader.PassedOver()) {
+        const bool one = seen.first == 1;
+        out.push_back(Finding("passed-over-entities", drawing, "", "",
+                              std::to_string(seen.first) + " " + type +
+                                  (one ? " entity (line " : " entities (the first at line ") +
+                                  std::to_string(seen.second) + "): GDAL reads no feature from " +
+                                  (one ? "it, so it is" : "them, so they are") +
+                                  " neither checked nor exported"));
+        out.back().line = seen.second;
+    }
+    if (!reader.CutOff().empty()) {
+        out.push_back(Finding("cut-off-drawing", drawing, "", "",
+                              reader.CutOff() + "; save the drawing again, whole"));
+        out.back().line = reader.CutOffLine();
     }
     return out;
 }

@@ -94,9 +94,18 @@ struct Verdict {
 /// Judges an entity; the code of a block reference without one is found here.
 void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::string& drawing,
                  DrawingEntity& entity, Verdict& verdict);
-/// The colours and line types of the drawing's layers that the standard defines.
+/// What the drawing says of itself: a code page not known here, and the colours and line types
+/// of its layers that the standard defines.
 std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
                                            const std::string& drawing);
+
+/// Whether the geometry is a line that is open, or lines whose open parts do not join into
+/// rings; false for anything else.
+bool OpenFigure(const OGRGeometry* geometry);
+
+/// After the last entity: the entity types GDAL passed over, and a drawing cut off before its
+/// end.
+std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing);
 
 /// A finding of a rule, with the rule's severity.
 DrawingDiagnostic Finding(const std::string& rule, const std::string& drawing,

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "EntityScanner.h"
+
 namespace cadcfg::drawing {
 
 namespace {
@@ -47,7 +49,7 @@ class ScopedOption {
 // GDAL's failures, kept instead of printed, for as long as the object lives.
 class ScopedErrors {
   public:
-    explicit ScopedErrors(std::vector<std::string>& into) : m_into(into) {
+    explicit ScopedErrors(std::vector<ReadError>& into) : m_into(into) {
         CPLPushErrorHandlerEx(&ScopedErrors::Handle, this);
     }
     ~ScopedErrors() { CPLPopErrorHandler(); }
@@ -59,15 +61,18 @@ class ScopedErrors {
         auto* self = static_cast<ScopedErrors*>(CPLGetErrorHandlerUserData());
         if (!self || level < CE_Failure || !message) return;
         // The driver's messages begin with its source file and line; the reader wants the rest.
-        std::string text = message;
-        const std::size_t cpp = text.find(".cpp, ");
+        ReadError error;
+        error.message = message;
+        const std::size_t cpp = error.message.find(".cpp, ");
         if (cpp != std::string::npos) {
-            const std::size_t colon = text.find(": ", cpp);
-            if (colon != std::string::npos) text = text.substr(colon + 2);
+            const std::size_t colon = error.message.find(": ", cpp);
+            if (colon != std::string::npos) error.message = error.message.substr(colon + 2);
         }
-        self->m_into.push_back(text);
+        const std::size_t at = error.message.find("at line ");
+        if (at != std::string::npos) error.line = std::atol(error.message.c_str() + at + 8);
+        self->m_into.push_back(std::move(error));
     }
-    std::vector<std::string>& m_into;
+    std::vector<ReadError>& m_into;
 };
 
 std::string Upper(std::string text) {
@@ -88,15 +93,25 @@ std::string EntityType(const char* subclasses, const OGRGeometry* geometry, bool
     static const struct {
         const char* marker;
         const char* type;
-    } kTypes[] = {{"AcDbBlockReference", "INSERT"}, {"AcDbPolyline", "LWPOLYLINE"},
-                  {"AcDb2dPolyline", "POLYLINE"},   {"AcDb3dPolyline", "POLYLINE"},
-                  {"AcDbPolyFaceMesh", "POLYLINE"}, {"AcDbLine", "LINE"},
-                  {"AcDbPoint", "POINT"},           {"AcDbSpline", "SPLINE"},
-                  {"AcDbHatch", "HATCH"},           {"AcDbArc", "ARC"},
-                  {"AcDbCircle", "CIRCLE"},         {"AcDbEllipse", "ELLIPSE"},
-                  {"AcDbMText", "MTEXT"},           {"AcDbText", "TEXT"},
-                  {"AcDbTrace", "SOLID"},           {"AcDbFace", "3DFACE"},
-                  {"AcDbLeader", "LEADER"},         {"AcDbDimension", "DIMENSION"}};
+    } kTypes[] = {{"AcDbBlockReference", "INSERT"},
+                  {"AcDbMInsertBlock", "INSERT"},
+                  {"AcDbPolyline", "LWPOLYLINE"},
+                  {"AcDb2dPolyline", "POLYLINE"},
+                  {"AcDb3dPolyline", "POLYLINE"},
+                  {"AcDbPolyFaceMesh", "POLYLINE"},
+                  {"AcDbLine", "LINE"},
+                  {"AcDbPoint", "POINT"},
+                  {"AcDbSpline", "SPLINE"},
+                  {"AcDbHatch", "HATCH"},
+                  {"AcDbArc", "ARC"},
+                  {"AcDbCircle", "CIRCLE"},
+                  {"AcDbEllipse", "ELLIPSE"},
+                  {"AcDbMText", "MTEXT"},
+                  {"AcDbText", "TEXT"},
+                  {"AcDbTrace", "SOLID"},
+                  {"AcDbFace", "3DFACE"},
+                  {"AcDbLeader", "LEADER"},
+                  {"AcDbDimension", "DIMENSION"}};
     const std::string markers = subclasses ? subclasses : "";
     for (const auto& t : kTypes) {
         const std::size_t at = markers.find(t.marker);
@@ -180,9 +195,88 @@ struct DrawingReader::Impl {
     int fieldLayer = -1, fieldSubclasses = -1, fieldRaw = -1, fieldLinetype = -1, fieldHandle = -1,
         fieldBlock = -1, fieldAttributes = -1;
     CodeConvention convention;
-    std::vector<std::string> errors;
+    std::vector<ReadError> errors;
+    std::vector<ReadError> ahead;  // said while reading the feature after the entity's
     int fd = -1;
     double size = 0;
+
+    // The feature after the last entity's, read to see whether it is of the same entity.
+    OGRFeatureUniquePtr pending;
+    // The file's own walk, in step with GDAL; off for binary DXF and once out of step.
+    EntityScanner scanner;
+    bool scanning = false;
+    int missed = 0;  // features whose handle the walk did not find
+    std::unique_ptr<Decoder> decoder;
+    ScannedEntity scanned;
+    std::size_t entities = 0;
+    std::map<std::string, std::pair<std::size_t, long>> passedOver;
+    bool finished = false;
+    std::string cutOff;
+    long cutOffLine = 0;
+
+    std::string HandleOf(OGRFeature& feature) const {
+        return fieldHandle >= 0 && feature.IsFieldSetAndNotNull(fieldHandle)
+                   ? NormalHandle(feature.GetFieldAsString(fieldHandle))
+                   : std::string();
+    }
+    // Walks the file on to the entity of that handle (to the end when it is empty). The
+    // entities before it are passed over by GDAL, or the ones GDAL could not read: an error of
+    // this step that names a line of theirs. A handle the walk does not find leaves it where it
+    // was; after a few it stops walking.
+    bool Find(const std::string& handle, ScannedEntity& found) {
+        if (!scanning) return false;
+        const EntityScanner::Mark mark = scanner.Tell();
+        std::map<std::string, std::pair<std::size_t, long>> skipped;
+        struct Blame {
+            std::string handle, layer, type;
+            long line = 0;
+        };
+        std::vector<Blame> blamed(errors.size());
+        bool hit = false;
+        while (scanner.Next(found)) {
+            if (!handle.empty() && found.handle == handle) {
+                hit = true;
+                break;
+            }
+            auto& s = skipped[found.type];
+            if (s.first++ == 0) s.second = found.line;
+            for (std::size_t i = 0; i < errors.size(); ++i)
+                if (errors[i].handle.empty() && errors[i].line >= found.line)
+                    blamed[i] = {found.handle, found.layer, found.type, found.line};
+        }
+        if (!hit && !handle.empty()) {
+            scanner.Seek(mark);
+            if (++missed >= 3) scanning = false;
+            return false;
+        }
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            const Blame& b = blamed[i];
+            if (b.line == 0 || (hit && found.line <= errors[i].line)) continue;
+            bool lossy = false;
+            errors[i].handle = b.handle;
+            errors[i].layer = Unescape(decoder->Decode(b.layer, lossy));
+            errors[i].line = b.line;
+            if (--skipped[b.type].first == 0) skipped.erase(b.type);
+            ++entities;
+        }
+        for (const auto& [type, count] : skipped) Pass(type, count.first, count.second);
+        return hit;
+    }
+    void Pass(const std::string& type, std::size_t count, long line) {
+        auto& p = passedOver[type];
+        if (p.first == 0) p.second = line;
+        p.first += count;
+        entities += count;
+    }
+    void Finish() {
+        if (finished) return;
+        finished = true;
+        if (!scanning) return;
+        Find(std::string(), scanned);
+        scanner.Finish();
+        cutOff = scanner.Problem();
+        cutOffLine = scanner.ProblemLine();
+    }
 };
 
 DrawingReader::DrawingReader() : m_impl(std::make_unique<Impl>()) {}
@@ -192,7 +286,7 @@ const DrawingHeader& DrawingReader::Header() const { return m_impl->header; }
 const CodeConvention& DrawingReader::Convention() const { return m_impl->convention; }
 
 bool DrawingReader::Open(const std::string& path, const CodeConvention& convention,
-                         std::string& error) {
+                         const std::string& encoding, std::string& error) {
     RegisterDrivers();
     Impl& d = *m_impl;
     d.convention = convention;
@@ -205,7 +299,12 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
         error = path + ": not a regular file";
         return false;
     }
-    if (!ReadHeader(path, d.header, error)) {
+    if (!encoding.empty() && !KnownEncoding(encoding)) {
+        error = "--encoding " + encoding +
+                ": no encoding of that name (iconv's names: CP936, GBK, CP932, BIG5, UTF-8...)";
+        return false;
+    }
+    if (!ReadHeader(path, d.header, error, encoding)) {
         error = path + ": " + error;
         return false;
     }
@@ -217,22 +316,28 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
         return false;
     }
 
-    std::vector<std::string> messages;
+    std::vector<ReadError> messages;
     {
         // Block references as one feature each, with their attributes; the extended data in
         // RawCodeValues; texts decoded as the version says.
         ScopedOption inlineBlocks("DXF_INLINE_BLOCKS", "FALSE");
         ScopedOption rawCodes("DXF_INCLUDE_RAW_CODE_VALUES", "TRUE");
-        ScopedOption encoding("DXF_ENCODING", dwg ? nullptr : d.header.encoding.c_str());
+        ScopedOption textEncoding("DXF_ENCODING", dwg ? nullptr : d.header.encoding.c_str());
         ScopedErrors collect(messages);
         const char* const drivers[] = {"DXF", "DWG", nullptr};
         d.dataset.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
                                           nullptr, nullptr));
     }
+    if (!d.dataset && d.header.kind == DrawingHeader::Kind::BinaryDxf) {
+        error = path +
+                ": a binary DXF, which this GDAL does not read; save the drawing as ASCII "
+                "DXF";
+        return false;
+    }
     if (!d.dataset) {
         error = path + ": GDAL reads no drawing from it";
         error += messages.empty() ? " (it is neither a DXF nor a DWG that GDAL can read)"
-                                  : " (" + messages.back() + ")";
+                                  : " (" + messages.back().message + ")";
         return false;
     }
     d.layer = d.dataset->GetLayerByName("entities");
@@ -250,6 +355,9 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
     d.fieldAttributes = defn->GetFieldIndex("BlockAttributes");
     d.fd = DescriptorOf(path);
     d.size = static_cast<double>(info.st_size);
+    d.decoder = std::make_unique<Decoder>(dwg ? "UTF-8" : d.header.encoding);
+    d.scanning =
+        d.header.kind == DrawingHeader::Kind::AsciiDxf && d.scanner.Open(path, d.header.encoding);
     return true;
 }
 
@@ -257,29 +365,143 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     Impl& d = *m_impl;
     if (!d.layer) return false;
     OGRFeatureUniquePtr feature;
+    // The geometries of the entity's other features (a MINSERT's, a DIMENSION's).
+    std::vector<std::unique_ptr<OGRGeometry>> more;
+    std::string handle;
     {
+        // What GDAL said while reading ahead belongs to the entities after the last one.
+        for (ReadError& e : d.ahead) d.errors.push_back(std::move(e));
+        d.ahead.clear();
         ScopedErrors collect(d.errors);
-        feature.reset(d.layer->GetNextFeature());
+        feature = d.pending ? std::move(d.pending) : OGRFeatureUniquePtr(d.layer->GetNextFeature());
+        if (!feature) {
+            d.Finish();
+            return false;
+        }
     }
-    if (!feature) return false;
+    handle = d.HandleOf(*feature);
+    {
+        ScopedErrors collect(d.ahead);
+        while (!handle.empty()) {
+            OGRFeatureUniquePtr next(d.layer->GetNextFeature());
+            if (!next) break;
+            if (d.HandleOf(*next) != handle) {
+                d.pending = std::move(next);
+                break;
+            }
+            more.emplace_back(next->StealGeometry());
+        }
+    }
+    ++d.entities;
 
+    // GDAL passes invalid UTF-8 on as it stands; it goes no further.
+    bool replaced = false;
+    auto valid = [&](const char* raw) -> std::string {
+        if (CPLIsUTF8(raw, -1)) return Unescape(raw);
+        replaced = true;
+        return Unescape(ReplaceInvalidUtf8(raw));
+    };
     auto text = [&](int field) -> std::string {
         return field >= 0 && feature->IsFieldSetAndNotNull(field)
-                   ? Unescape(feature->GetFieldAsString(field))
+                   ? valid(feature->GetFieldAsString(field))
                    : std::string();
+    };
+    // GDAL 3.6 passes block names and attribute tags on undecoded.
+    auto decoded = [&](const std::string& raw) {
+        bool lossy = false;
+        return Unescape(CPLIsUTF8(raw.c_str(), -1) ? raw : d.decoder->Decode(raw, lossy));
     };
     entity = DrawingEntity();
     entity.handle = text(d.fieldHandle);
     entity.layer = text(d.fieldLayer);
     entity.linetype = text(d.fieldLinetype);
     if (EQUAL(entity.linetype.c_str(), "BYLAYER")) entity.linetype.clear();
-    entity.blockName = text(d.fieldBlock);
+    const std::string gdalBlock = d.fieldBlock >= 0 && feature->IsFieldSetAndNotNull(d.fieldBlock)
+                                      ? feature->GetFieldAsString(d.fieldBlock)
+                                      : std::string();
     entity.hasColour = StyleColour(feature->GetStyleString(), entity.rgb);
     entity.geometry.reset(feature->StealGeometry());
-    entity.type =
-        EntityType(d.fieldSubclasses >= 0 ? feature->GetFieldAsString(d.fieldSubclasses) : nullptr,
-                   entity.geometry.get(), !entity.blockName.empty());
+    if (!more.empty()) {
+        // Points as a MultiPoint, lines as a MultiLineString, else a collection.
+        if (entity.geometry) more.insert(more.begin(), std::move(entity.geometry));
+        OGRwkbGeometryType kind = wkbUnknown;
+        for (const auto& g : more) {
+            const OGRwkbGeometryType t = g ? wkbFlatten(g->getGeometryType()) : wkbUnknown;
+            kind = &g == &more.front() ? t : kind == t ? kind : wkbUnknown;
+        }
+        std::unique_ptr<OGRGeometryCollection> all;
+        if (kind == wkbPoint)
+            all = std::make_unique<OGRMultiPoint>();
+        else if (kind == wkbLineString)
+            all = std::make_unique<OGRMultiLineString>();
+        else
+            all = std::make_unique<OGRGeometryCollection>();
+        for (auto& g : more)
+            if (g) all->addGeometryDirectly(g.release());
+        entity.geometry = std::move(all);
+    }
 
+    ScannedEntity& s = d.scanned;
+    const bool found = !handle.empty() && d.Find(handle, s);
+    std::vector<std::string> tags;
+    if (found) {
+        entity.line = s.line;
+        entity.type = s.type == "MINSERT" ? "INSERT" : s.type;
+        bool lossy = false;
+        if (!s.blockName.empty())
+            entity.blockName = Unescape(d.decoder->Decode(s.blockName, lossy));
+        for (const std::string& tag : s.attributeTags)
+            tags.push_back(Unescape(d.decoder->Decode(tag, lossy)));
+        if (!entity.hasColour) {
+            const DrawingLayer* layer = d.header.Layer(entity.layer);
+            if (s.trueColourGiven) {
+                entity.hasColour = true;
+                entity.rgb = s.trueColour;
+            } else if (s.colour >= 1 && s.colour <= 255) {
+                entity.hasColour = true;
+                entity.rgb = ColourRgb(s.colour);
+            } else if (s.colour == 256 && layer && (layer->colour || layer->trueColour)) {
+                entity.hasColour = true;
+                entity.rgb = layer->rgb;
+            } else {
+                entity.colourUnknown =
+                    s.colour == 256 ? "it is ByLayer, and the layer table gives its layer no colour"
+                    : s.colour == 0 ? "it is ByBlock, outside any block"
+                                    : "its colour number " + std::to_string(s.colour) + " (line " +
+                                          std::to_string(s.line) + "'s entity) is none";
+            }
+        }
+        if (s.badTexts > 0) {
+            const std::string raw = s.badRaw;
+            std::string line = "text \"" + Unescape(d.decoder->Decode(raw, lossy)) + "\" (group " +
+                               std::to_string(s.badCode) + ", line " + std::to_string(s.badLine) +
+                               ")";
+            if (s.badTexts > 1) line += " and " + std::to_string(s.badTexts - 1) + " more";
+            line += std::string(s.badTexts > 1 ? " are" : " is") + " not valid " +
+                    d.header.encoding + ": read with ? in place of the bytes that are not";
+            const std::vector<LikelyCodepage> likely = LikelyCodepages(raw, d.header.encoding);
+            if (!likely.empty() && !d.header.encodingAsked) {
+                std::string names;
+                for (const LikelyCodepage& l : likely)
+                    names += (names.empty() ? "" : ", ") + std::string(l.name);
+                line += "; the bytes are valid " + names + ": the drawing is likely in " +
+                        likely[0].name + " ($DWGCODEPAGE " + likely[0].codepage + "; --encoding " +
+                        likely[0].encoding + " reads it so)";
+            }
+            entity.undecodable = line;
+        }
+    } else {
+        entity.blockName = decoded(gdalBlock);
+        if (!entity.hasColour)
+            entity.colourUnknown =
+                d.header.kind == DrawingHeader::Kind::AsciiDxf
+                    ? "GDAL gives none, and its entity was not found in the file by its handle"
+                    : "GDAL gives none";
+    }
+    if (entity.type.empty())
+        entity.type = EntityType(
+            d.fieldSubclasses >= 0 ? feature->GetFieldAsString(d.fieldSubclasses) : nullptr,
+            entity.geometry.get(), !entity.blockName.empty());
     // Extended data: "1001 APP" opens the application's part, its first "1000" string is the
     // code, the later ones CODE=VALUE; the next "1001" closes it.
     if (d.fieldRaw >= 0 && feature->IsFieldSetAndNotNull(d.fieldRaw)) {
@@ -295,7 +517,7 @@ bool DrawingReader::Next(DrawingEntity& entity) {
                 continue;
             }
             if (!inApp || group != "1000") continue;
-            const std::string string = Unescape(value);
+            const std::string string = valid(value);
             if (!haveCode) {
                 haveCode = true;
                 entity.code = Trimmed(string);
@@ -309,25 +531,42 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     }
     // Block attributes, "TAG value", for the codes the extended data did not give.
     if (d.fieldAttributes >= 0 && feature->IsFieldSetAndNotNull(d.fieldAttributes)) {
-        for (char** item = feature->GetFieldAsStringList(d.fieldAttributes); item && *item;
-             ++item) {
-            const std::string pair = Unescape(*item);
-            const std::size_t space = pair.find(' ');
-            std::string tag = Trimmed(pair.substr(0, space));
+        char** items = feature->GetFieldAsStringList(d.fieldAttributes);
+        // The tags as the file gives them, where it gives as many as GDAL does.
+        const bool ownTags = static_cast<std::size_t>(CSLCount(items)) == tags.size();
+        for (std::size_t i = 0; items && items[i]; ++i) {
+            const std::string item = items[i];
+            const std::size_t space = item.find(' ');
+            std::string tag = Trimmed(ownTags ? tags[i] : decoded(item.substr(0, space)));
             if (tag.empty() || entity.Value(tag)) continue;
-            entity.values.emplace_back(std::move(tag), space == std::string::npos
-                                                           ? std::string()
-                                                           : pair.substr(space + 1));
+            entity.values.emplace_back(
+                std::move(tag), valid(space == std::string::npos ? "" : item.c_str() + space + 1));
         }
     }
+    if (replaced && entity.undecodable.empty())
+        entity.undecodable =
+            "a text of it is not valid UTF-8: read with ? in place of the bytes "
+            "that are not";
     return true;
 }
 
-std::vector<std::string> DrawingReader::TakeReadErrors() {
-    std::vector<std::string> out;
+std::vector<ReadError> DrawingReader::TakeReadErrors() {
+    std::vector<ReadError> out;
     out.swap(m_impl->errors);
+    // GDAL's complaints about the end of a drawing that was cut off name lines past its end;
+    // the cut says what happened.
+    if (m_impl->finished && !m_impl->cutOff.empty()) out.clear();
     return out;
 }
+
+std::size_t DrawingReader::EntitiesRead() const { return m_impl->entities; }
+
+const std::map<std::string, std::pair<std::size_t, long>>& DrawingReader::PassedOver() const {
+    return m_impl->passedOver;
+}
+
+const std::string& DrawingReader::CutOff() const { return m_impl->cutOff; }
+long DrawingReader::CutOffLine() const { return m_impl->cutOffLine; }
 
 double DrawingReader::Progress() const {
     const Impl& d = *m_impl;

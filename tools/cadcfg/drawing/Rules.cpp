@@ -20,6 +20,23 @@ const std::vector<RuleEntry>& RuleTable() {
         {"unreadable-entity", Severity::Error,
          "GDAL could not read an entity (its message names the line of the file): it is "
          "neither checked nor exported"},
+        {"cut-off-drawing", Severity::Error,
+         "a drawing that ends before its end (no EOF, a section without ENDSEC, a line that is "
+         "no group code): the export writes nothing"},
+        {"passed-over-entities", Severity::Note,
+         "entities of a type GDAL reads no feature from (IMAGE, 3DSOLID, ACAD_TABLE...), "
+         "counted per type: they are neither checked nor exported"},
+        {"unknown-codepage", Severity::Warning,
+         "a $DWGCODEPAGE that names no code page known here: the texts are read as CP1252 "
+         "(--encoding NAME reads them in another)"},
+        {"undecodable-text", Severity::Error,
+         "a text of an entity whose bytes are not valid in the drawing's encoding: it is read "
+         "with ? in their place (the finding names a likely code page)"},
+        {"invalid-coordinates", Severity::Error,
+         "an entity with a coordinate that is no number (NaN, infinite): it is not exported"},
+        {"unread-property", Severity::Note,
+         "an entity whose colour or line type cannot be read, so that wrong-colour or "
+         "wrong-linetype cannot judge it"},
         {"undefined-layer", Severity::Error,
          "a layer holding entities that CADLayerSet.xml does not define, by LayerName or "
          "LayerID (letter case ignored)"},

@@ -34,9 +34,12 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
 
     for (const DrawingDiagnostic& d : JudgeLayers(view, reader.Header(), drawing)) findings.Add(d);
     auto readErrors = [&] {
-        for (const std::string& message : reader.TakeReadErrors())
-            findings.Add(Finding("unreadable-entity", drawing, "", "",
-                                 "GDAL skipped an entity: " + message));
+        for (const ReadError& e : reader.TakeReadErrors()) {
+            DrawingDiagnostic d = Finding("unreadable-entity", drawing, e.handle, e.layer,
+                                          "GDAL skipped an entity: " + e.message);
+            d.line = e.line;
+            findings.Add(d);
+        }
     };
 
     DrawingEntity entity;
@@ -44,7 +47,6 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
     bool more = true;
     while (more && reader.Next(entity)) {
         readErrors();
-        ++report.summary.entities;
         JudgeEntity(view, reader, drawing, entity, verdict);
         if (entity.codeFrom != DrawingEntity::CodeFrom::None) ++report.summary.coded;
         if (!verdict.layerDefined) {
@@ -58,6 +60,10 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
         if (kept == 0 && (verdict.layerDefined || undefinedIgnored)) ++report.summary.clean;
     }
     readErrors();
+    for (const DrawingDiagnostic& d : JudgeEnd(reader, drawing)) findings.Add(d);
+    report.summary.entities = reader.EntitiesRead();
+    for (const auto& [type, seen] : reader.PassedOver())
+        report.summary.passedOver[type] = seen.first;
 
     for (const auto& [name, count] : undefined)
         findings.Add(Finding("undefined-layer", drawing, "", name,
