@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "DrawingCommands.h"
 #include "DrawingTesting.h"
 #include "Placing.h"
 
@@ -306,6 +310,41 @@ TEST(ExportPlacing, AnOutputOfSeveralFilesIsPutBackWholeWhenStoppedBetweenThem) 
     EXPECT_EQ(Listing(dir.path()), files);
 }
 
+// Where the folder changes while the files move (someone else's file or folder appears where
+// the third one goes), the moves are undone as for a stop: the files moved go back, and what
+// appeared stays.
+TEST(ExportPlacing, AMoveThatFailsIsUndone) {
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier output" : "a new output");
+        testing_support::TempDir dir;
+        if (earlier) WriteDataset("MapInfo File", dir.File("m.tab"), "Old");
+        auto before = Snapshot(dir.path());
+        Placement placement;
+        std::string error;
+        ASSERT_TRUE(placement.Check(dir.File("m.tab"), "MapInfo File", true, "", error)) << error;
+        ASSERT_TRUE(placement.Stage(error)) << error;
+        WriteDataset("MapInfo File", placement.Staged(), "New");
+        // The moves go m.tab, m.dat, m.id, m.map.
+        int n = 0, signal = 0;
+        const bool placed = placement.Place(
+            [&] {
+                if (++n == 3 && earlier) {
+                    ::unlink(dir.File("m.id").c_str());
+                    MakeDir(dir.File("m.id"));
+                } else if (n == 3) {
+                    dir.Write("m.id", "someone else's");
+                }
+                return 0;
+            },
+            signal, error);
+        EXPECT_FALSE(placed);
+        EXPECT_EQ(signal, 0);
+        EXPECT_NE(error.find(dir.File("m.id")), std::string::npos) << error;
+        before["m.id"] = earlier ? "<dir>" : "someone else's";
+        EXPECT_EQ(Without(Snapshot(dir.path()), ".cadcfg-export-"), before);
+    }
+}
+
 // A file the driver writes beside the output replaces only a file of an earlier export that
 // the output replaces too: never one of somebody else's beside a new output.
 TEST(ExportPlacing, FilesBesideANewOutputAreNeverReplaced) {
@@ -382,6 +421,47 @@ TEST(ExportPlacing, ASignalStopsTheExportWhichLeavesNothing) {
             ASSERT_TRUE(dataset);
             EXPECT_EQ(dataset->GetLayerByName("Old"), nullptr);
         }
+    }
+}
+
+// The export command ends with 128 + the signal. Its child process holds the signal until the
+// command runs, as if it had come while the command ran, and the export meets it at its first
+// step.
+TEST(ExportPlacing, TheExportCommandExitsWith128AndTheSignal) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        testing_support::TempDir dir;
+        WriteDataset("GPKG", dir.File("out.gpkg"), "Old");
+        const auto before = Snapshot(dir.path());
+        const std::string sheet = Drawings::Get().Path("sheet.dxf");
+        const std::string output = dir.File("out.gpkg");
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            std::signal(signal, SIG_DFL);
+            int exit = 1;
+            {
+                const cadcfg::drawing::StopSignals held;
+                std::raise(signal);
+                CLI::App app;
+                cadcfg::drawing::DrawingCommands commands(app);
+                const char* argv[] = {"cadcfg",       "export",      sheet.c_str(), "-o",
+                                      output.c_str(), "--overwrite", "--quiet"};
+                app.parse(static_cast<int>(std::size(argv)), argv);
+                cadxmlcfg::Standard standard{CComString(SampleStandard())};
+                exit = commands.Run(standard, "text");
+            }
+            ::_exit(exit);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(Snapshot(dir.path()), before);
     }
 }
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 // Where a move puts what it replaces when the file system cannot exchange two names at once.
 constexpr const char* kAside = ".cadcfg-replaced";
 constexpr const char* kPrefix = ".cadcfg-export-";
+constexpr const char* kTaken = "it exists; --overwrite replaces what an earlier export wrote";
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -178,8 +179,6 @@ void Sweep(const std::string& parent) {
 
 volatile std::sig_atomic_t g_caught = 0;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_before[3];
-bool g_installed[3] = {};
 
 void Record(int signal) {
     if (!g_caught) g_caught = signal;
@@ -256,9 +255,7 @@ bool Placement::Check(const std::string& output, const std::string& driver, bool
         return false;
     };
     if (output.empty())
-        return refuse(
-            "name the output (a file, or a folder for a driver "
-            "that writes one)");
+        return refuse("name the output (a file, or a folder for a driver that writes one)");
     std::string named = output;
     while (named.size() > 1 && named.back() == '/') named.pop_back();
     const fs::path path(named);
@@ -267,8 +264,8 @@ bool Placement::Check(const std::string& output, const std::string& driver, bool
     const fs::path resolved = Resolved(named);
     if (name.empty() || name == "." || name == ".." || resolved.empty() || Within(here, resolved))
         return refuse(
-            "that is the current folder or a folder above it, which an export "
-            "never replaces; name a file or folder of its own, e.g. -o out.gpkg");
+            "that is the current folder or a folder above it, which an export never "
+            "replaces; name a file or folder of its own, e.g. -o out.gpkg");
     if (named != output)
         return refuse("name the output without a trailing '/' (-o " + named +
                       "); the driver decides whether it is a file or a folder");
@@ -281,7 +278,7 @@ bool Placement::Check(const std::string& output, const std::string& driver, bool
     std::error_code ec;
     if (fs::equivalent(output, drawing, ec) || Within(Resolved(drawing), resolved))
         return refuse("that is the drawing, or holds it; name another output");
-    if (!overwrite) return refuse("it exists; --overwrite replaces what an earlier export wrote");
+    if (!overwrite) return refuse(kTaken);
     return Replaceable(m_name, error);
 }
 
@@ -291,9 +288,7 @@ bool Placement::Replaceable(const std::string& name, std::string& error) const {
         std::string why;
         if (IsEarlierOutput(target, m_driver, why)) return true;
         error = "-o " + m_output + ": --overwrite replaces only what an earlier " + m_driver +
-                " export wrote, and " + why +
-                "; name another output, or move it away "
-                "yourself";
+                " export wrote, and " + why + "; name another output, or move it away yourself";
         return false;
     }
     struct stat info {};
@@ -301,8 +296,7 @@ bool Placement::Replaceable(const std::string& name, std::string& error) const {
         return true;
     error = "-o " + m_output + ": the " + m_driver + " driver writes " + name + " beside it, and " +
             target +
-            " is there and is no file of a layer of an earlier export; name the output "
-            "elsewhere";
+            " is there and is no file of a layer of an earlier export; name the output elsewhere";
     return false;
 }
 
@@ -329,42 +323,13 @@ bool Placement::Place(const std::function<int()>& stopped, int& signal, std::str
         error = "cannot list " + m_dir + ": " + ec.message();
         return false;
     }
+    const bool replacing = Exists((fs::path(m_parent) / m_name).string());
     // The output itself first, so that it is what a refusal names.
     std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
         return (a == m_name) != (b == m_name) ? a == m_name : a < b;
     });
-    for (const std::string& name : names) {
-        const std::string target = (fs::path(m_parent) / name).string();
-        struct stat old {
-        }, made{};
-        if (!Exists(target, &old)) continue;
-        if (!m_overwrite) {
-            error = name == m_name ? "-o " + m_output +
-                                         ": it exists; --overwrite replaces what an earlier "
-                                         "export wrote"
-                                   : "-o " + m_output + ": the " + m_driver + " driver writes " +
-                                         name + " beside it, and " + target +
-                                         " exists; --overwrite replaces it when it is a file "
-                                         "of an earlier export's layer";
-            return false;
-        }
-        // A file beside OUT is an earlier export's only when OUT is.
-        if (name != m_name && !Exists((fs::path(m_parent) / m_name).string())) {
-            error = "-o " + m_output + ": the " + m_driver + " driver writes " + name +
-                    " beside it, and " + target + " exists, though " + m_output +
-                    " does not; name the output elsewhere";
-            return false;
-        }
-        if (!Replaceable(name, error)) return false;
-        Exists((fs::path(m_dir) / name).string(), &made);
-        if (S_ISDIR(old.st_mode) != S_ISDIR(made.st_mode)) {
-            error = "-o " + m_output + ": the " + m_driver + " driver wrote " +
-                    (S_ISDIR(made.st_mode) ? "a folder" : "a file") + " named " + name + ", and " +
-                    target + " is " + (S_ISDIR(old.st_mode) ? "a folder" : "a file") +
-                    ", which no such export wrote; name another output";
-            return false;
-        }
-    }
+    for (const std::string& name : names)
+        if (!MayReplace(name, replacing, error)) return false;
 
     std::vector<Move> done;
     const std::string aside = (fs::path(m_dir) / kAside).string();
@@ -375,6 +340,11 @@ bool Placement::Place(const std::function<int()>& stopped, int& signal, std::str
     };
     for (const std::string& name : names) {
         if ((signal = stopped ? stopped() : 0) != 0) {
+            Undo(done, error);
+            return false;
+        }
+        // Asked again: the folder may have changed while the others moved.
+        if (!MayReplace(name, replacing, error)) {
             Undo(done, error);
             return false;
         }
@@ -394,6 +364,35 @@ bool Placement::Place(const std::function<int()>& stopped, int& signal, std::str
         done.push_back({Move::Placed, name});
     }
     return true;
+}
+
+bool Placement::MayReplace(const std::string& name, bool replacing, std::string& error) const {
+    const std::string target = (fs::path(m_parent) / name).string();
+    struct stat old {};
+    if (!Exists(target, &old)) return true;
+    if (name == m_name && !m_overwrite) {
+        error = "-o " + m_output + ": " + kTaken;
+        return false;
+    }
+    // A file beside OUT is an earlier export's only when OUT is.
+    if (name != m_name && (!m_overwrite || !replacing)) {
+        error = "-o " + m_output + ": the " + m_driver + " driver writes " + name +
+                " beside it, and " + target + " exists" +
+                (m_overwrite ? ", though " + m_output + " does not"
+                             : "; --overwrite replaces it only as a file of the earlier "
+                               "export's layers, with that export") +
+                "; name the output elsewhere";
+        return false;
+    }
+    if (!Replaceable(name, error)) return false;
+    struct stat made {};
+    Exists((fs::path(m_dir) / name).string(), &made);
+    if (S_ISDIR(old.st_mode) == S_ISDIR(made.st_mode)) return true;
+    error = "-o " + m_output + ": the " + m_driver + " driver wrote " +
+            (S_ISDIR(made.st_mode) ? "a folder" : "a file") + " named " + name + ", and " + target +
+            " is " + (S_ISDIR(old.st_mode) ? "a folder" : "a file") +
+            ", which no such export wrote; name another output";
+    return false;
 }
 
 bool Placement::Undo(std::vector<Move>& done, std::string& error) {
@@ -425,15 +424,15 @@ StopSignals::StopSignals() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         struct sigaction before {};
         // A signal the process was started to ignore (nohup) stays ignored.
-        g_installed[i] = ::sigaction(kStopSignals[i], nullptr, &before) == 0 &&
+        m_installed[i] = ::sigaction(kStopSignals[i], nullptr, &before) == 0 &&
                          before.sa_handler != SIG_IGN &&
-                         ::sigaction(kStopSignals[i], &record, &g_before[i]) == 0;
+                         ::sigaction(kStopSignals[i], &record, &m_before[i]) == 0;
     }
 }
 
 StopSignals::~StopSignals() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        if (g_installed[i]) ::sigaction(kStopSignals[i], &g_before[i], nullptr);
+        if (m_installed[i]) ::sigaction(kStopSignals[i], &m_before[i], nullptr);
     g_caught = 0;
 }
 

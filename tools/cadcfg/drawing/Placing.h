@@ -5,6 +5,8 @@
 // Every step can be undone until the last, so an export stopped or failed at any point leaves
 // the folder beside OUT as it found it.
 
+#include <signal.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ class Placement {
   private:
     struct Move;
     bool Replaceable(const std::string& name, std::string& error) const;
+    bool MayReplace(const std::string& name, bool replacing, std::string& error) const;
     bool Undo(std::vector<Move>& done, std::string& error);
 
     std::string m_output, m_name, m_parent, m_driver, m_dir;
@@ -60,15 +63,19 @@ std::string StagingPrefix();
 
 /// While one lives, SIGINT, SIGTERM and SIGHUP do not end the process but are recorded, for an
 /// export to stop at its next step and undo what it did; the handlers before are restored when
-/// it goes. One at a time.
+/// it goes (an inner one's before the outer one's), and the record is cleared.
 class StopSignals {
   public:
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
-    /// The first of those signals received since, else 0.
+    /// The first of those signals received since the record was last cleared, else 0.
     static int Caught();
+
+  private:
+    struct sigaction m_before[3];
+    bool m_installed[3] = {};
 };
 
 }  // namespace cadcfg::drawing
