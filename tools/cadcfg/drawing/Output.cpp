@@ -61,6 +61,13 @@ std::string FieldName(const GisLayerRule& gis, const FieldRule& field) {
     return "field " + Quote(field.code) + " of GIS layer " + GisName(gis);
 }
 
+// What to do about a difference that the format makes.
+std::string Instead(const OutputFormat& format) {
+    return std::string(format.driver) == "GPKG"
+               ? std::string()
+               : ". A GeoPackage (--format GPKG) holds it as the standard asks";
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && EQUAL(text.c_str() + text.size() - end.size(), end.c_str());
 }
@@ -217,16 +224,18 @@ OutputLayer* Output::LayerOf(const GisLayerRule& gis, std::string& error) {
     }
     const std::string made = out.layer->GetName();
     if (made != gis.name)
-        m_findings.Add(Finding(
-            "layer-renamed", m_drawing, "", "",
-            "GIS layer " + GisName(gis) + " is written as the layer " + Quote(made) + ": " +
-                (name != gis.name
-                     ? m_format.launderLayerNames
-                           ? std::string(m_format.driver) +
-                                 " names hold only ASCII letters, digits and _, and do not "
-                                 "start with a digit"
-                           : "a layer name holds no separators, control characters or only dots"
-                     : "GDAL's " + std::string(m_format.driver) + " driver renamed it")));
+        m_findings.Add(
+            Finding("layer-renamed", m_drawing, "", "",
+                    "GIS layer " + GisName(gis) + " is written as the layer " + Quote(made) + ": " +
+                        (name != gis.name
+                             ? m_format.launderLayerNames
+                                   ? std::string(m_format.driver) +
+                                         " names hold only ASCII letters, digits and _, and do not "
+                                         "start with a digit. A LayerName of those keeps its name"
+                                   : "a layer name holds no separators, control characters or only "
+                                     "dots. A LayerName without them keeps its name"
+                             : "GDAL's " + std::string(m_format.driver) + " driver renamed it" +
+                                   Instead(m_format))));
     for (const FieldRule& field : gis.fields) {
         FieldRule kept = field;
         kept.kind = m_format.Keeps(field.kind);
@@ -267,6 +276,7 @@ void Output::CompareFields(const GisLayerRule& gis, OutputLayer& out) {
             if (madeName != kept.code)
                 why += (why.empty() ? "GDAL's " : ", and GDAL's ") + driver +
                        " driver made it a name the format holds and no other field has";
+            why += ". An AttrCode the format holds keeps its name";
             m_findings.Add(
                 Finding("field-renamed", m_drawing, "", "",
                         FieldName(gis, asked) + " is written as " + Quote(madeName) + ": " + why));
@@ -278,14 +288,15 @@ void Output::CompareFields(const GisLayerRule& gis, OutputLayer& out) {
                                         : "GDAL's " + driver + " driver made it so";
             m_findings.Add(Finding("field-type-changed", m_drawing, "", "",
                                    FieldName(gis, asked) + ", DataType " + Quote(asked.dataType) +
-                                       ", holds " + KindWords(madeKind) + ": " + why));
+                                       ", holds " + KindWords(madeKind) + ": " + why +
+                                       Instead(m_format)));
         } else if (Bounded(asked.kind) && asked.length > 0 && made.GetWidth() > 0 &&
                    made.GetWidth() < asked.length) {
             m_findings.Add(Finding("field-type-changed", m_drawing, "", "",
                                    FieldName(gis, asked) + ", Length " +
                                        std::to_string(asked.length) + ", is " +
                                        std::to_string(made.GetWidth()) + " wide: " + driver +
-                                       " holds no wider field of its type"));
+                                       " holds no wider field of its type" + Instead(m_format)));
         }
     }
 }
@@ -307,7 +318,7 @@ bool Output::Write(OutputLayer& out, const GisLayerRule& gis, const DrawingEntit
                         "the value " + Quote(text) + " of " + FieldName(gis, gis.fields[i]) +
                             (c.refused ? " is not written (the field stays empty): "
                                        : " is written as " + Quote(c.written) + ": ") +
-                            c.why));
+                            c.why + Instead(m_format)));
         if (!c.refused) SetValue(feature, out.fields[i], out.kept[i], c.written);
     }
     if (out.layer->CreateFeature(&feature) != OGRERR_NONE) {
