@@ -381,8 +381,12 @@ TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
 // GBK bytes in the extended data of an R2010 drawing, which is UTF-8.
 TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     const CheckedDrawing report = CheckWith("r2010-gbk-xdata.dxf", "");
-    const auto found = OfRule(report, "undecodable-text");
-    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(report);
+    auto found = OfRule(report, "undecodable-text");
+    ASSERT_EQ(found.size(), 2u) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(found[0]->handle, "");           // the layer's name in the layer table
+    EXPECT_EQ(found[0]->layer, "\xCD\xBC??");  // CD BC happens to be valid UTF-8
+    EXPECT_GT(found[0]->line, 0);
+    found.erase(found.begin());
     EXPECT_FALSE(found[0]->handle.empty());
     EXPECT_GT(found[0]->line, 0);
     EXPECT_NE(found[0]->message.find("likely in GBK"), std::string::npos) << found[0]->message;
@@ -518,6 +522,16 @@ TEST(DrawingCheck, ADrawingCutOffIsAnErrorAndIsNotExported) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_TRUE(Listing(dir.path()).empty());
     }
+}
+
+// Without handles the walk cannot tell which entities GDAL passed over: it counts none.
+TEST(DrawingCheck, ADrawingWithoutHandlesCountsItsEntitiesOnce) {
+    const CheckedDrawing report = CheckWith("no-handles.dxf", "");
+    ASSERT_TRUE(report.ran) << report.error;
+    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(report.summary.entities, 2u);
+    EXPECT_EQ(report.summary.clean, 2u);
+    EXPECT_TRUE(report.summary.passedOver.empty());
 }
 
 TEST(DrawingCheck, ABinaryDxfIsToldApart) {

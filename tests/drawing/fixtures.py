@@ -69,12 +69,16 @@ def write_reading_fixtures(out):
               b"$DWGCODEPAGE\n  3\n" + codepage.encode())],
         )
 
-    # R2018 is UTF-8: extended data in GBK bytes is not.
+    # R2010 is UTF-8: extended data and a layer name in GBK bytes are not.
     doc = make_sheet.new_drawing()
+    doc.layers.add("@@LAYER@@")
     point = doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"})
     make_sheet.coded(point, "110101", DM="@@GBK@@")
     doc.saveas(os.path.join(out, "r2010-gbk-xdata.dxf"))
-    replace_bytes(os.path.join(out, "r2010-gbk-xdata.dxf"), [(b"@@GBK@@", "控制点".encode("gbk"))])
+    replace_bytes(
+        os.path.join(out, "r2010-gbk-xdata.dxf"),
+        [(b"@@GBK@@", "控制点".encode("gbk")), (b"@@LAYER@@", "图层".encode("gbk"))],
+    )
 
     # Block references: their colour as the file gives it (GDAL gives none), a MINSERT of four
     # control points, and entity types GDAL reads nothing from.
@@ -126,6 +130,30 @@ def write_reading_fixtures(out):
     ]:
         with open(os.path.join(out, name), "wb") as f:
             f.write(b"\n".join(kept) + b"\n")
+
+    # A drawing whose entities carry no handles, as some programs write R12.
+    doc = ezdxf.new("R12")
+    doc.appids.add(make_sheet.APP)
+    doc.layers.add("高程点", color=2)
+    msp = doc.modelspace()
+    make_sheet.coded(msp.add_point((510030, 3410040), dxfattribs={"layer": "高程点"}), "110301", GC="5")
+    make_sheet.coded(msp.add_point((510031, 3410040), dxfattribs={"layer": "高程点"}), "110301", GC="6")
+    path = os.path.join(out, "no-handles.dxf")
+    doc.saveas(path)
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    entities = lines.index(b"ENTITIES")
+    end = entities + lines[entities:].index(b"ENDSEC")
+    kept = lines[:entities]
+    i = entities
+    while i < end:
+        if lines[i].strip() == b"5" and (i - entities) % 2 == 1:
+            i += 2
+            continue
+        kept.append(lines[i])
+        i += 1
+    with open(path, "wb") as f:
+        f.write(b"\n".join(kept + lines[end:]))
 
     doc = make_sheet.new_drawing()
     make_sheet.coded(doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"}), "110101")

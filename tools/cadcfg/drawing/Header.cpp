@@ -172,9 +172,10 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header, const std::string& a
     DecideEncoding(header, asked);
     header.layerTableRead = sawTables;
     Decoder decoder(header.encoding);
-    bool lossy = false;
     for (DrawingLayer& l : raw) {
+        bool lossy = false;
         l.name = Unescape(decoder.Decode(l.name, lossy));
+        l.undecodable = lossy;
         l.linetype = Unescape(decoder.Decode(l.linetype, lossy));
         if (l.colour > 255) l.colour = 0;
         if (!l.trueColour) l.rgb = ColourRgb(l.colour);

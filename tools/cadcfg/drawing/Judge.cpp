@@ -526,6 +526,10 @@ std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHead
         out.back().line = layer.line;
     };
     for (const DrawingLayer& layer : header.layers) {
+        if (layer.undecodable)
+            layerFinding("undecodable-text", layer,
+                         "the name of layer " + Quote(layer.name) + " is not valid " +
+                             header.encoding + ": read with ? in place of the bytes that are not");
         const CLayerDef::LayerItem* standard = view.Layer(layer.name);
         if (!standard) continue;
         if (standard->Color >= 1 && standard->Color <= 255 && (layer.colour || layer.trueColour) &&

@@ -202,9 +202,11 @@ struct DrawingReader::Impl {
 
     // The feature after the last entity's, read to see whether it is of the same entity.
     OGRFeatureUniquePtr pending;
-    // The file's own walk, in step with GDAL; off for binary DXF and once out of step.
+    // The file's own walk, in step with GDAL; off for binary DXF and once out of step. Once a
+    // feature has not been found in it (no handle, or one the walk lacks), the entities left
+    // over at the end are not known to be passed over.
     EntityScanner scanner;
-    bool scanning = false;
+    bool opened = false, scanning = false, allFound = true;
     int missed = 0;  // features whose handle the walk did not find
     std::unique_ptr<Decoder> decoder;
     ScannedEntity scanned;
@@ -271,8 +273,8 @@ struct DrawingReader::Impl {
     void Finish() {
         if (finished) return;
         finished = true;
-        if (!scanning) return;
-        Find(std::string(), scanned);
+        if (!opened) return;
+        if (scanning && allFound) Find(std::string(), scanned);
         scanner.Finish();
         cutOff = scanner.Problem();
         cutOffLine = scanner.ProblemLine();
@@ -356,7 +358,7 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
     d.fd = DescriptorOf(path);
     d.size = static_cast<double>(info.st_size);
     d.decoder = std::make_unique<Decoder>(dwg ? "UTF-8" : d.header.encoding);
-    d.scanning =
+    d.opened = d.scanning =
         d.header.kind == DrawingHeader::Kind::AsciiDxf && d.scanner.Open(path, d.header.encoding);
     return true;
 }
@@ -443,6 +445,7 @@ bool DrawingReader::Next(DrawingEntity& entity) {
 
     ScannedEntity& s = d.scanned;
     const bool found = !handle.empty() && d.Find(handle, s);
+    d.allFound = d.allFound && found;
     std::vector<std::string> tags;
     if (found) {
         entity.line = s.line;

@@ -21,9 +21,10 @@ struct DrawingLayer {
     std::string name;
     int colour = 0;  ///< colour number 1..255; 0 when not given
     bool trueColour = false;
-    unsigned rgb = 0;      ///< the colour as red, green, blue (from colour, or the true colour)
-    std::string linetype;  ///< empty when not given
-    long line = 0;         ///< the DXF line of its LAYER
+    unsigned rgb = 0;          ///< the colour as red, green, blue (from colour, or the true colour)
+    std::string linetype;      ///< empty when not given
+    long line = 0;             ///< the DXF line of its LAYER
+    bool undecodable = false;  ///< its name has bytes the drawing's encoding refuses
 };
 
 /// What the sections before the entities say.
