@@ -59,8 +59,8 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
     // Every rule has its fault, but the one the sample standard cannot break (below) and those
     // of the export's output formats (formats_test.cpp).
     const std::set<std::string> elsewhere{
-        "attribute-missing",  "duplicate-attr-code", "layer-renamed",      "field-renamed",
-        "field-type-changed", "value-changed",       "coordinates-rounded"};
+        "attribute-missing", "duplicate-attr-code", "standard-value", "layer-renamed",
+        "field-renamed",     "field-type-changed",  "value-changed",  "coordinates-rounded"};
     // Those of how the drawing is read have drawings of their own (fixtures.py).
     const std::set<std::string> reading{"cut-off-drawing",     "passed-over-entities",
                                         "unknown-codepage",    "undecodable-text",
@@ -113,6 +113,36 @@ TEST(DrawingCheck, ARequiredFieldWithoutValueOrDefaultIsMissing) {
     EXPECT_NE(missing.diagnostics[0].message.find("SpotHeights.ELEV"), std::string::npos);
     // With the sample's default the same spot height is clean.
     EXPECT_TRUE(Check(drawing).diagnostics.empty());
+}
+
+// A value of the standard that the descriptions do not know, or that its own record refuses,
+// is said once for its record, at the first entity that meets it, and counted.
+TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
+    const StandardVariant cfg(std::vector<drawing_testing::StandardEdit>{
+        {"GISAttDef.xml", "<DataType>Text</DataType>", "<DataType>Txet</DataType>",
+         "<AttrCode>GRADE</AttrCode>"},
+        {"GISAttDef.xml", "<DefaultValue>图根</DefaultValue>", "<DefaultValue>五等</DefaultValue>",
+         "<AttrCode>GRADE</AttrCode>"},
+        {"CADEntSet.xml", "<EntType>INSERT</EntType>", "<EntType>INSERT,POINT</EntType>"}});
+    const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
+    ASSERT_TRUE(report.ran) << report.error;
+    std::vector<std::string> said;
+    for (const DrawingDiagnostic& d : report.diagnostics) {
+        if (d.rule != "standard-value") continue;
+        said.push_back(d.message);
+        EXPECT_FALSE(d.handle.empty()) << d.message;
+        EXPECT_EQ(d.severity, cadcfg::Severity::Warning);
+    }
+    ASSERT_EQ(said.size(), 3u) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(report.summary.perRule.at("standard-value"), 3u);
+    const auto saying = [&](const char* part) {
+        return std::count_if(said.begin(), said.end(), [&](const std::string& m) {
+            return m.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(saying("DataType \"Txet\", which is not a GIS field type"), 1);
+    EXPECT_EQ(saying("DefaultValue \"五等\", which its own field refuses"), 1);
+    EXPECT_EQ(saying("EntType item \"INSERT,POINT\", which is not a DXF entity type"), 1);
 }
 
 TEST(DrawingCheck, IgnoredRulesAreDroppedAndTheirEntitiesCountClean) {

@@ -21,30 +21,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-Kind KindOf(const std::string& dataType) {
-    static const struct {
-        const char* name;
-        Kind kind;
-    } kKinds[] = {
-        {"Short", Kind::Int16},  {"SmallInteger", Kind::Int16}, {"SmallInt", Kind::Int16},
-        {"Int16", Kind::Int16},  {"Long", Kind::Int32},         {"Integer", Kind::Int32},
-        {"Int", Kind::Int32},    {"Int32", Kind::Int32},        {"LongInteger", Kind::Int32},
-        {"Int64", Kind::Int64},  {"BigInt", Kind::Int64},       {"Integer64", Kind::Int64},
-        {"Double", Kind::Real},  {"Real", Kind::Real},          {"Number", Kind::Real},
-        {"Numeric", Kind::Real}, {"Float", Kind::Float},        {"Single", Kind::Float},
-        {"Date", Kind::Date},    {"DateTime", Kind::DateTime},  {"Boolean", Kind::Boolean},
-        {"Bool", Kind::Boolean}};
-    const std::string t = Trimmed(dataType);
-    for (const auto& k : kKinds)
-        if (EQUAL(t.c_str(), k.name)) return k.kind;
-    return Kind::Text;
-}
-
-bool IsNumber(Kind kind) {
-    return kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Int64 ||
-           kind == Kind::Real || kind == Kind::Float;
-}
-
 bool WholeNumber(const std::string& text, long long& value) {
     const std::string t = Trimmed(text);
     if (t.empty()) return false;
@@ -66,37 +42,6 @@ bool RealNumber(const std::string& text, double& value) {
     return end && *end == '\0' && std::isfinite(value);
 }
 
-bool Digits(const std::string& t, std::size_t at, std::size_t n, int& value) {
-    if (at + n > t.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (t[i] < '0' || t[i] > '9') return false;
-        value = value * 10 + (t[i] - '0');
-    }
-    return true;
-}
-
-// YYYY-MM-DD or YYYY/MM/DD, and for a date and time then [T or blank]HH:MM[:SS].
-bool DateText(const std::string& text, bool withTime) {
-    const std::string t = Trimmed(text);
-    int year = 0, month = 0, day = 0;
-    if (t.size() < 10 || !Digits(t, 0, 4, year) || (t[4] != '-' && t[4] != '/') || t[7] != t[4] ||
-        !Digits(t, 5, 2, month) || !Digits(t, 8, 2, day))
-        return false;
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap) return false;
-    if (t.size() == 10) return true;
-    int hour = 0, minute = 0, second = 0;
-    if (!withTime || t.size() < 16 || (t[10] != 'T' && t[10] != ' ') || !Digits(t, 11, 2, hour) ||
-        t[13] != ':' || !Digits(t, 14, 2, minute))
-        return false;
-    if (t.size() > 16 && (t.size() != 19 || t[16] != ':' || !Digits(t, 17, 2, second)))
-        return false;
-    return hour < 24 && minute < 60 && second < 60;
-}
-
 bool BooleanText(const std::string& text, int& value) {
     const std::string t = Trimmed(text);
     for (const char* yes : {"1", "true", "yes"})
@@ -106,45 +51,9 @@ bool BooleanText(const std::string& text, int& value) {
     return false;
 }
 
-// Whether text is of the field's type; why not otherwise.
+// Whether text is of the field's type, as the checker judges a default; why not otherwise.
 bool OfType(const FieldRule& field, const std::string& text, std::string& why) {
-    long long whole = 0;
-    double real = 0;
-    int flag = 0;
-    switch (field.kind) {
-        case Kind::Text:
-            return true;
-        case Kind::Int16:
-        case Kind::Int32:
-        case Kind::Int64: {
-            if (!WholeNumber(text, whole)) {
-                why = "not a whole number";
-                return false;
-            }
-            const long long limit = field.kind == Kind::Int16   ? 32767LL
-                                    : field.kind == Kind::Int32 ? 2147483647LL
-                                                                : 0;
-            if (limit && (whole > limit || whole < -limit - 1)) {
-                why = "out of the range of " + field.dataType;
-                return false;
-            }
-            return true;
-        }
-        case Kind::Real:
-        case Kind::Float:
-            if (!RealNumber(text, real)) why = "not a number";
-            return why.empty();
-        case Kind::Date:
-        case Kind::DateTime:
-            if (!DateText(text, field.kind == Kind::DateTime))
-                why = field.kind == Kind::Date ? "not a date (YYYY-MM-DD)"
-                                               : "not a date and time (YYYY-MM-DD HH:MM[:SS])";
-            return why.empty();
-        case Kind::Boolean:
-            if (!BooleanText(text, flag)) why = "not true or false";
-            return why.empty();
-    }
-    return true;
+    return OfKind(field.kind, text, why);
 }
 
 bool InDomain(const FieldRule& field, const std::string& text) {
@@ -182,7 +91,7 @@ FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item) {
     f.code = item.AttrCode.str();
     f.name = item.AttrName.str();
     f.dataType = item.DataType.str();
-    f.kind = KindOf(f.dataType);
+    f.kind = KindOfType(f.dataType);
     f.length = item.Length > 0 ? item.Length : 0;
     f.nullable = item.IsNull != 0;
     const std::string domain = item.Domain.str();

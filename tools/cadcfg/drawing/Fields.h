@@ -10,16 +10,17 @@
 
 #include <cadxmlcfg/gis/GisEntAttrDef.h>
 
+#include "FieldValues.h"
+
 class OGRFeature;
 class OGRFieldDefn;
 
 namespace cadcfg::drawing {
 
 struct FieldRule {
-    /// What a DataType means, its name compared ignoring letter case: Short, SmallInteger,
-    /// Int16; Long, Integer, Int, Int32; Int64, BigInt; Double, Real, Number; Float, Single;
-    /// Date; DateTime; Boolean; Text, String and any other name.
-    enum class Kind { Text, Int16, Int32, Int64, Real, Float, Date, DateTime, Boolean };
+    /// What a DataType means: the kind of value the descriptions give it, text for one they
+    /// do not know.
+    using Kind = ValueKind;
 
     std::string code;      ///< AttrCode: the name of the output field
     std::string name;      ///< AttrName

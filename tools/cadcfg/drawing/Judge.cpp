@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/facade/Standard.h>
@@ -24,6 +25,43 @@ std::string Trimmed(const std::string& text) {
 }
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+using cadxmlcfg::ValueDescription;
+using Follows = cadxmlcfg::ValueTerm::Follows;
+
+// What the values of a field of the standard mean to the drawing features.
+const ValueDescription& ValuesOf(const char* file, const char* field) {
+    static const ValueDescription none{"", {}};
+    const cadxmlcfg::FileDescription* d = cadxmlcfg::FindDescription(file);
+    const cadxmlcfg::FieldDescription* f = d ? d->Field(field) : nullptr;
+    return f && f->values ? *f->values : none;
+}
+
+// Whether a colour number, line type or weight stands for its layer's, or its block's.
+bool FollowsOf(const ValueDescription& values, const std::string& text, Follows whose) {
+    const cadxmlcfg::ValueTerm* term = values.Term(text);
+    return term && term->follows == whose;
+}
+
+// A colour number of the palette, which GDAL renders as a colour of its own.
+bool PaletteColour(const ValueDescription& values, long n) {
+    return values.min <= values.max && n >= values.min && n <= values.max;
+}
+
+// The geometry a GIS layer type receives, by GDAL's name of it in the descriptions; none for
+// a type that takes any geometry.
+OGRwkbGeometryType GeometryOf(int layerType) {
+    const cadxmlcfg::ValueTerm* term =
+        ValuesOf("gis-layers", "LayerType").Term(std::to_string(layerType));
+    return term && term->gdal ? wkbFlatten(OGRFromOGCGeomType(term->gdal)) : wkbUnknown;
+}
+
+// "'Interger', which is not a GIS field type the drawing features know: the export ..."
+std::string NotKnown(const std::string& value, const ValueDescription& values) {
+    return Quote(value) + ", which is not " + values.what +
+           " the drawing features know: " + (values.otherwise ? values.otherwise : "") +
+           " (cadcfg check says what to write)";
+}
 
 // Millimetres for coordinates of a size that maps have, else six digits (1e+308).
 std::string Number(double v) {
@@ -157,14 +195,14 @@ std::unique_ptr<OGRGeometry> AsLayerType(const OGRGeometry* geometry, int layerT
     }
     const OGRwkbGeometryType singleType = wkbFlatten(single->getGeometryType());
     std::unique_ptr<OGRGeometry> out;
-    switch (layerType) {
-        case 1:
+    switch (GeometryOf(layerType)) {
+        case wkbPoint:
             if (singleType == wkbPoint) out.reset(single->clone());
             break;
-        case 2:
+        case wkbLineString:
             if (singleType == wkbLineString) out.reset(single->clone());
             break;
-        case 3:
+        case wkbPolygon:
             if (singleType == wkbPolygon) {
                 out.reset(single->clone());
             } else if (singleType == wkbLineString && ClosedLine(*single->toLineString())) {
@@ -183,17 +221,10 @@ std::unique_ptr<OGRGeometry> AsLayerType(const OGRGeometry* geometry, int layerT
     return out;
 }
 
-const char* LayerTypeName(int layerType) {
-    switch (layerType) {
-        case 1:
-            return "a point";
-        case 2:
-            return "a line";
-        case 3:
-            return "a polygon";
-        default:
-            return "a geometry";
-    }
+std::string LayerTypeName(int layerType) {
+    const cadxmlcfg::ValueTerm* term =
+        ValuesOf("gis-layers", "LayerType").Term(std::to_string(layerType));
+    return term && term->label ? std::string("a ") + term->label : std::string("a geometry");
 }
 
 std::string GisName(const GisLayerRule& gis) { return gis.name + " (" + gis.code + ")"; }
@@ -248,6 +279,18 @@ const CodeRule* StandardView::Code(const std::string& code) {
             rule->pairs = mapping.Attributes;
             rule->gis = GisLayer(rule->gisLayerCode);
         }
+        const CEntDef::EntItem& ent = rule->entity;
+        const std::string name = "entity code " + ent.Code.str() + " (CADEntSet.xml)";
+        const ValueDescription& types = ValuesOf("entities", "EntType");
+        for (const CComString& item : ent.EntType)
+            if (!Trimmed(item.str()).empty() && !types.Knows(item.str()))
+                Note("entity " + code + " EntType",
+                     name + " gives EntType item " + NotKnown(item.str(), types));
+        const ValueDescription& colours = ValuesOf("entities", "ColorIndex");
+        if (!colours.Knows(std::to_string(ent.ColorIndex)))
+            Note("entity " + code + " ColorIndex",
+                 name + " gives ColorIndex " + NotKnown(std::to_string(ent.ColorIndex), colours));
+        if (rule->layerDefined) NoteLayer(rule->layer);
     }
     return (m_codes[code] = std::move(rule)).get();
 }
@@ -270,6 +313,7 @@ const CLayerDef::LayerItem* StandardView::Layer(const std::string& drawingLayer)
     if (!m_standard.getLayerDefByName(CString(drawingLayer), *layer) &&
         !m_standard.getLayerDefByCode(CString(drawingLayer), *layer))
         layer.reset();
+    if (layer) NoteLayer(*layer);
     return (m_layers[drawingLayer] = std::move(layer)).get();
 }
 
@@ -290,11 +334,53 @@ const GisLayerRule* StandardView::GisLayer(const std::string& code) {
         rule->maxY = layer.MaxY;
         std::vector<CGisEntAttrDef::AttrItem> items;
         m_standard.getGisLayerAttrDef(CString(code), items);
-        for (const CGisEntAttrDef::AttrItem& item : items)
+        const std::string name = "GIS layer " + GisName(*rule) + " (GISLayerDef.xml)";
+        if ((layer.MinX != 0 || layer.MinY != 0 || layer.MaxX != 0 || layer.MaxY != 0) &&
+            !rule->hasExtent)
+            Note("GIS layer " + code + " extent",
+                 name + " has an empty extent, (" + Number(layer.MinX) + ", " + Number(layer.MinY) +
+                     ")-(" + Number(layer.MaxX) + ", " + Number(layer.MaxY) +
+                     "): the drawing check tests no coordinates against it");
+        const ValueDescription& types = ValuesOf("gis-attrs", "DataType");
+        for (const CGisEntAttrDef::AttrItem& item : items) {
             rule->fields.push_back(MakeFieldRule(item));
+            const FieldRule& f = rule->fields.back();
+            const std::string field = "GIS field " + rule->name + "." + f.code + " (GISAttDef.xml)";
+            const std::string record = "GIS field " + code + "." + f.code;
+            if (!Trimmed(f.dataType).empty() && !types.Knows(f.dataType))
+                Note(record + " DataType", field + " has DataType " + NotKnown(f.dataType, types));
+            if (f.range && f.min > f.max)
+                Note(record + " Domain", field + " has Domain " + Quote(item.Domain.str()) +
+                                             ", a range whose minimum is above its maximum: the "
+                                             "drawing check refuses every value");
+            std::string why;
+            if (!Trimmed(f.defaultValue).empty() && !f.hasDefault) {
+                Judge(f, f.defaultValue, why);
+                Note(record + " DefaultValue",
+                     field + " has DefaultValue " + Quote(f.defaultValue) +
+                         ", which its own field refuses (" + why +
+                         "): the export creates the field without a default and gives an entity "
+                         "without a value none");
+            }
+        }
     }
     return (m_gisLayers[code] = std::move(rule)).get();
 }
+
+void StandardView::Note(const std::string& record, std::string message) {
+    if (m_noted.insert(record).second) m_notes.push_back(std::move(message));
+}
+
+void StandardView::NoteLayer(const CLayerDef::LayerItem& layer) {
+    const ValueDescription& colours = ValuesOf("layers", "Color");
+    // An absent Color reads as 0: not a value given.
+    if (layer.Color != 0 && !colours.Knows(std::to_string(layer.Color)))
+        Note("layer " + layer.LayerID.str() + " Color",
+             "layer " + LayerName(layer) + " (CADLayerSet.xml) has Color " +
+                 NotKnown(std::to_string(layer.Color), colours));
+}
+
+std::vector<std::string> StandardView::TakeNotes() { return std::exchange(m_notes, {}); }
 
 std::vector<std::string> StandardView::GisLayerCodes() {
     _StringVectorImpl<CComString> codes;
@@ -304,8 +390,26 @@ std::vector<std::string> StandardView::GisLayerCodes() {
     return out;
 }
 
+namespace {
+
+void Judged(StandardView& view, const DrawingReader& reader, const std::string& drawing,
+            DrawingEntity& entity, Verdict& verdict);
+
+}  // namespace
+
 void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::string& drawing,
                  DrawingEntity& entity, Verdict& verdict) {
+    Judged(view, reader, drawing, entity, verdict);
+    // What of the standard this entity was the first to meet.
+    for (const std::string& message : view.TakeNotes())
+        verdict.findings.push_back(
+            Finding("standard-value", drawing, entity.handle, entity.layer, message));
+}
+
+namespace {
+
+void Judged(StandardView& view, const DrawingReader& reader, const std::string& drawing,
+            DrawingEntity& entity, Verdict& verdict) {
     const DrawingHeader& header = reader.Header();
     verdict = Verdict();
     // One finding per rule and entity: a rule's second fault joins its first.
@@ -386,14 +490,17 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
     // -1) or the line type ByLayer is the standard's layer's.
     const DrawingLayer* drawnLayer = header.Layer(entity.layer);
     if (onItsLayer) {
-        const bool colourByLayer = ent.ColorIndex == 256 || ent.ColorIndex < 0;
+        const ValueDescription& colours = ValuesOf("entities", "ColorIndex");
+        const bool colourByLayer =
+            FollowsOf(colours, std::to_string(ent.ColorIndex), Follows::Layer);
         const int expected = colourByLayer ? rule->layer.Color : ent.ColorIndex;
-        if (!entity.hasColour && expected >= 1 && expected <= 255) {
+        const ValueDescription& palette = colourByLayer ? ValuesOf("layers", "Color") : colours;
+        if (!entity.hasColour && PaletteColour(palette, expected)) {
             report("unread-property", "the colour of this " + what + " is not known (" +
                                           entity.colourUnknown + "): " + CodeName(*rule) +
                                           "'s colour " + std::to_string(expected) +
                                           " is not judged");
-        } else if (entity.hasColour && expected >= 1 && expected <= 255 &&
+        } else if (entity.hasColour && PaletteColour(palette, expected) &&
                    entity.rgb != ColourRgb(expected)) {
             // A layer of the wrong colour is reported once, for the layer.
             const bool layersFault = colourByLayer && drawnLayer &&
@@ -404,7 +511,12 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
                                            " asks for colour " + std::to_string(expected) +
                                            (colourByLayer ? " (its layer's)" : ""));
         }
-        const bool typeByLayer = ent.LineType.IsEmpty() || Same(ent.LineType.str(), "ByLayer");
+        const ValueDescription& lineTypes = ValuesOf("entities", "LineType");
+        const auto byBlock = [&](const std::string& type) {
+            return FollowsOf(lineTypes, type, Follows::Block);
+        };
+        const bool typeByLayer =
+            ent.LineType.IsEmpty() || FollowsOf(lineTypes, ent.LineType.str(), Follows::Layer);
         const std::string wanted = typeByLayer ? rule->layer.LineType.str() : ent.LineType.str();
         const bool followsLayer = entity.linetype.empty();
         const std::string drawn =
@@ -414,8 +526,8 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
                                           " is not known (it follows its layer, which the "
                                           "drawing's layer table does not give): " +
                                           CodeName(*rule) + "'s " + wanted + " is not judged");
-        if (!wanted.empty() && !drawn.empty() && !Same(wanted, "ByBlock") &&
-            !Same(drawn, "ByBlock") && !(typeByLayer && followsLayer) && !Same(wanted, drawn))
+        if (!wanted.empty() && !drawn.empty() && !byBlock(wanted) && !byBlock(drawn) &&
+            !(typeByLayer && followsLayer) && !Same(wanted, drawn))
             report("wrong-linetype", "line type " + drawn + (followsLayer ? " (its layer's)" : "") +
                                          "; " + CodeName(*rule) + " asks for " + wanted +
                                          (typeByLayer ? " (its layer's)" : ""));
@@ -510,6 +622,8 @@ void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::str
     }
 }
 
+}  // namespace
+
 std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
                                            const std::string& drawing) {
     std::vector<DrawingDiagnostic> out;
@@ -532,8 +646,8 @@ std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHead
                              header.encoding + ": read with ? in place of the bytes that are not");
         const CLayerDef::LayerItem* standard = view.Layer(layer.name);
         if (!standard) continue;
-        if (standard->Color >= 1 && standard->Color <= 255 && (layer.colour || layer.trueColour) &&
-            layer.rgb != ColourRgb(standard->Color))
+        if (PaletteColour(ValuesOf("layers", "Color"), standard->Color) &&
+            (layer.colour || layer.trueColour) && layer.rgb != ColourRgb(standard->Color))
             layerFinding("layer-colour", layer,
                          "layer " + layer.name + " has " + ColourName(layer.rgb) +
                              "; CADLayerSet.xml gives " + LayerName(*standard) + " colour " +
@@ -545,6 +659,8 @@ std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHead
                              "; CADLayerSet.xml gives " + LayerName(*standard) + " " +
                              standard->LineType.str());
     }
+    for (const std::string& message : view.TakeNotes())
+        out.push_back(Finding("standard-value", drawing, "", "", message));
     return out;
 }
 

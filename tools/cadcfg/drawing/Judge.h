@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,18 @@ class StandardView {
     const GisLayerRule* GisLayer(const std::string& code);
     /// The GIS layer codes in the standard's order.
     std::vector<std::string> GisLayerCodes();
+    /// What the drawing features cannot use as the standard writes it (a value the
+    /// descriptions do not know, a default its field refuses, an empty range or extent), each
+    /// record's once, met since the last call.
+    std::vector<std::string> TakeNotes();
 
   private:
+    /// What a standard's layer says that the drawing features cannot use, once a layer.
+    void NoteLayer(const CLayerDef::LayerItem& layer);
+    void Note(const std::string& record, std::string message);
+
+    std::vector<std::string> m_notes;
+    std::set<std::string> m_noted;
     cadxmlcfg::Standard& m_standard;
     std::map<std::string, std::unique_ptr<CodeRule>> m_codes;
     std::map<std::string, std::unique_ptr<CLayerDef::LayerItem>> m_layers;

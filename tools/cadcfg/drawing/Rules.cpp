@@ -51,13 +51,19 @@ const std::vector<RuleEntry>& RuleTable() {
          "an open line where its code's IsClose asks for a closed figure (closed: the last "
          "vertex is the first)"},
         {"wrong-colour", Severity::Warning,
-         "an entity whose colour is not its code's ColorIndex (256 and -1: its layer's Color)"},
+         "an entity whose colour is not its code's ColorIndex (one that follows its layer, as "
+         "ByLayer: its layer's Color)"},
         {"wrong-linetype", Severity::Warning,
          "an entity whose line type is not its code's LineType (ByLayer: its layer's)"},
         {"layer-colour", Severity::Warning,
          "a layer of the drawing whose colour differs from its Color in CADLayerSet.xml"},
         {"layer-linetype", Severity::Warning,
          "a layer of the drawing whose line type differs from its LineType in CADLayerSet.xml"},
+        {"standard-value", Severity::Warning,
+         "a value of the standard that the drawing features cannot use as written (a DataType, "
+         "entity type or colour number the descriptions do not know, a DefaultValue its field "
+         "refuses, a reversed Domain range, an empty extent): once a record, at the first entity "
+         "that meets it, with what is done instead"},
         {"unmapped-code", Severity::Warning,
          "a code that CADtoGISDef.xml maps to no GIS layer (or to one GISLayerDef.xml lacks): "
          "its entities stay out of the GIS"},
