@@ -26,28 +26,32 @@ const std::vector<OutputFormat>& Formats() {
     static const std::vector<OutputFormat> formats{
         // driver          folder ext       utf8   name ascii  text reals              laund. bounds
         {"GPKG",           false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, D, DT, B}, {}},
+         {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}},
         // dBase: names of 10 bytes, text of 254, dates without a time, no flags.
         {"ESRI Shapefile", true,  "shp",    true,  10,  false, 254, Reals::Decimals,   false, false,
-         {T, I32, I32, I64, R, R, D, T, I32}, {"ENCODING=UTF-8"}},
+         {T, I32, I32, I64, R, R, D, T, I32}, {"ENCODING=UTF-8"},
+         {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}},
         {"GeoJSON",        true,  "geojson",true,  0,   false, 0,   Reals::Json,       false, false,
-         {T, I32, I32, I64, R, R, D, DT, B}, {}},
+         {T, I32, I32, I64, R, R, D, DT, B}, {}, {"geojson", "json"}, {}},
         {"FlatGeobuf",     true,  "fgb",    true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, DT, DT, B}, {}},
+         {T, I16, I32, I64, R, F, DT, DT, B}, {}, {"fgb"}, {}},
         // The types in a .csvt file beside each layer, the geometry as WKT, and a byte order
         // mark that says the text is UTF-8.
         {"CSV",            true,  "csv",    true,  0,   false, 0,   Reals::Significant,false, false,
          {T, I16, I32, I64, R, F, D, DT, B},
-         {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}},
+         {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}, {"csv", "csvt", "prj"}, {}},
         {"OpenFileGDB",    false, "gdb",    true,  0,   false, 0,   Reals::Exact,      true,  false,
-         {T, I16, I32, R, R, F, DT, DT, I32}, {}},
+         {T, I16, I32, R, R, F, DT, DT, I32}, {},
+         {"gdbtable", "gdbtablx", "gdbindexes", "atx", "spx", "freelist", "horizon"},
+         {"gdb", "timestamps"}},
         // Names as the standard spells them, not lower-cased.
         {"SQLite",         false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}},
+         {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}, {"sqlite", "db"}, {}},
         // GDAL 3.6 knows no MapInfo charset for UTF-8: text goes out in the Neutral charset,
         // which says nothing of its encoding, so only ASCII is written.
         {"MapInfo File",   true,  "tab",    false, 31,  true,  254, Reals::Exact,      false, true,
-         {T, I32, I32, R, R, R, D, DT, I32}, {}},
+         {T, I32, I32, R, R, R, D, DT, I32}, {},
+         {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}},
     };
     // clang-format on
     return formats;

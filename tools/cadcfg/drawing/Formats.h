@@ -46,6 +46,11 @@ struct OutputFormat {
     /// Layer creation options, each NAME=VALUE: text in UTF-8 and saying so, types kept, names
     /// as the standard spells them.
     std::vector<const char*> layerOptions;
+    /// The files the driver writes for a layer or beside its dataset, by extension (a layer's
+    /// own file and its companions), and whole names of the dataset's own files (a .gdb
+    /// folder's): what an earlier export may have left in a folder that --overwrite replaces.
+    std::vector<const char*> layerFiles;
+    std::vector<const char*> datasetFiles;
 
     /// The type a field of this kind is written as.
     Kind Keeps(Kind kind) const { return keeps[static_cast<std::size_t>(kind)]; }

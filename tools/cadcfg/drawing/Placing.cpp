@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "Formats.h"
+
 namespace cadcfg::drawing {
 
 namespace {
@@ -41,59 +43,25 @@ std::string Host() {
     return out;
 }
 
-// The files each layer of an output folder is kept in, beyond the driver's own extensions,
-// where the driver writes companions of other names.
-struct LayerFiles {
-    const char* driver;
-    std::vector<std::string> suffixes;
-    std::vector<std::string> names;  // whole file names of the dataset
-};
-const std::vector<LayerFiles>& KnownLayerFiles() {
-    static const std::vector<LayerFiles> known{
-        {"ESRI Shapefile", {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}},
-        {"MapInfo File", {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}},
-        {"CSV", {"csv", "csvt", "prj"}, {}},
-        {"OpenFileGDB",
-         {"gdbtable", "gdbtablx", "gdbindexes", "atx", "spx", "freelist", "horizon"},
-         {"gdb", "timestamps"}},
-    };
-    return known;
-}
-
-LayerFiles LayerFilesOf(const std::string& driver) {
-    for (const LayerFiles& known : KnownLayerFiles())
-        if (driver == known.driver) return known;
-    LayerFiles own{nullptr, {}, {}};
-    if (GDALDriver* d = GetGDALDriverManager()->GetDriverByName(driver.c_str())) {
-        const char* list = d->GetMetadataItem(GDAL_DMD_EXTENSIONS);
-        if (!list) list = d->GetMetadataItem(GDAL_DMD_EXTENSION);
-        std::string word;
-        for (const char* c = list ? list : "";; ++c) {
-            if (*c && *c != ' ') {
-                word += *c;
-                continue;
-            }
-            if (!word.empty()) own.suffixes.push_back(Lower(word));
-            word.clear();
-            if (!*c) break;
-        }
-    }
-    return own;
-}
-
-bool IsLayerFile(const std::string& name, const LayerFiles& files) {
+// A file that the driver writes for a layer or beside its dataset (a name the export does not
+// write is no file of an earlier export).
+bool IsLayerFile(const std::string& name, const std::string& driver) {
+    const OutputFormat* format = FindOutputFormat(driver);
+    if (!format) return false;
     const std::string lower = Lower(name);
-    if (std::find(files.names.begin(), files.names.end(), lower) != files.names.end()) return true;
-    for (const std::string& suffix : files.suffixes)
+    for (const char* whole : format->datasetFiles)
+        if (lower == whole) return true;
+    for (const std::string suffix : format->layerFiles)
         if (lower.size() > suffix.size() + 1 &&
             lower.compare(lower.size() - suffix.size() - 1, std::string::npos, "." + suffix) == 0)
             return true;
     return false;
 }
 
-std::string Suffixes(const LayerFiles& files) {
+std::string Suffixes(const std::string& driver) {
     std::string out;
-    for (const std::string& s : files.suffixes) out += (out.empty() ? "." : " .") + s;
+    if (const OutputFormat* format = FindOutputFormat(driver))
+        for (const char* s : format->layerFiles) out += std::string(out.empty() ? "." : " .") + s;
     return out.empty() ? "none known" : out;
 }
 
@@ -209,7 +177,6 @@ bool IsEarlierOutput(const std::string& path, const std::string& driver, std::st
                                     : "it is neither a file nor a folder";
         return false;
     }
-    const LayerFiles files = LayerFilesOf(driver);
     std::error_code ec;
     std::size_t count = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) {
@@ -219,9 +186,9 @@ bool IsEarlierOutput(const std::string& path, const std::string& driver, std::st
             why = "it is a folder holding " + name + ", which is not a file";
             return false;
         }
-        if (!IsLayerFile(name, files)) {
+        if (!IsLayerFile(name, driver)) {
             why = "it is a folder holding " + name + ", which is not a file that a " + driver +
-                  " export writes for a layer (" + Suffixes(files) + ")";
+                  " export writes for a layer (" + Suffixes(driver) + ")";
             return false;
         }
         ++count;
@@ -292,8 +259,7 @@ bool Placement::Replaceable(const std::string& name, std::string& error) const {
         return false;
     }
     struct stat info {};
-    if (Exists(target, &info) && S_ISREG(info.st_mode) && IsLayerFile(name, LayerFilesOf(m_driver)))
-        return true;
+    if (Exists(target, &info) && S_ISREG(info.st_mode) && IsLayerFile(name, m_driver)) return true;
     error = "-o " + m_output + ": the " + m_driver + " driver writes " + name + " beside it, and " +
             target +
             " is there and is no file of a layer of an earlier export; name the output elsewhere";
