@@ -554,6 +554,25 @@ TEST(DrawingCheck, ADrawingCutOffIsAnErrorAndIsNotExported) {
     }
 }
 
+// --encoding reaches GDAL too, which decodes the extended data: the value written is the text.
+TEST(DrawingExport, TheEncodingAskedForReadsEveryText) {
+    const std::string drawing = Drawings::Get().Path("ansi99999-gbk.dxf");
+    const ToolRun check = Tool({"drawing", "check", "--encoding", "CP936", drawing});
+    EXPECT_EQ(check.out.find("unknown-codepage"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(":控制点: "), std::string::npos) << check.out;
+    testing_support::TempDir dir;
+    const ToolRun run =
+        Tool({"export", "--encoding", "CP936", drawing, "-o", dir.File("gbk.gpkg")});
+    ASSERT_NE(run.exit, 2) << run.out << run.err;
+    GDALDatasetUniquePtr dataset = OpenDataset(dir.File("gbk.gpkg"));
+    ASSERT_TRUE(dataset);
+    OGRLayer* points = dataset->GetLayerByName("ControlPoints");
+    ASSERT_NE(points, nullptr);
+    OGRFeatureUniquePtr point(points->GetNextFeature());
+    ASSERT_TRUE(point);
+    EXPECT_STREQ(point->GetFieldAsString("NAME"), "控制点");
+}
+
 // Without handles the walk cannot tell which entities GDAL passed over: it counts none.
 TEST(DrawingCheck, ADrawingWithoutHandlesCountsItsEntitiesOnce) {
     const CheckedDrawing report = CheckWith("no-handles.dxf", "");
@@ -588,7 +607,6 @@ TEST(DrawingCheck, FindingsNameTheirLineOfTheDrawing) {
     const CheckedDrawing report = Check(drawing);
     for (const DrawingDiagnostic& d : report.diagnostics) {
         SCOPED_TRACE(d.rule);
-        if (d.rule == "undefined-layer") continue;  // about a layer as the entities name it
         ASSERT_GT(d.line, 0);
         EXPECT_EQ(at(d.line), "0");
         if (d.handle.empty()) {

@@ -449,6 +449,10 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     std::vector<std::string> tags;
     if (found) {
         entity.line = s.line;
+        if (entity.linetype.empty() && !EQUAL(s.linetype.c_str(), "BYLAYER")) {
+            bool lossy = false;
+            entity.linetype = Unescape(d.decoder->Decode(s.linetype, lossy));
+        }
         entity.type = s.type == "MINSERT" ? "INSERT" : s.type;
         bool lossy = false;
         if (!s.blockName.empty())
@@ -469,9 +473,9 @@ bool DrawingReader::Next(DrawingEntity& entity) {
             } else {
                 entity.colourUnknown =
                     s.colour == 256 ? "it is ByLayer, and the layer table gives its layer no colour"
-                    : s.colour == 0 ? "it is ByBlock, outside any block"
-                                    : "its colour number " + std::to_string(s.colour) + " (line " +
-                                          std::to_string(s.line) + "'s entity) is none";
+                    : s.colour == 0
+                        ? "it is ByBlock, outside any block"
+                        : "its colour number " + std::to_string(s.colour) + " is no colour";
             }
         }
         if (s.badTexts > 0) {

@@ -65,13 +65,15 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
     for (const auto& [type, seen] : reader.PassedOver())
         report.summary.passedOver[type] = seen.first;
 
-    for (const auto& [name, count] : undefined)
-        findings.Add(Finding("undefined-layer", drawing, "", name,
-                             "layer \"" + name +
-                                 "\" is not in CADLayerSet.xml (by LayerName or "
-                                 "LayerID); " +
-                                 std::to_string(count) +
-                                 (count == 1 ? " entity is" : " entities are") + " on it"));
+    for (const auto& [name, count] : undefined) {
+        DrawingDiagnostic d = Finding(
+            "undefined-layer", drawing, "", name,
+            "layer \"" + name + "\" is not in CADLayerSet.xml (by LayerName or LayerID); " +
+                std::to_string(count) + (count == 1 ? " entity is" : " entities are") + " on it");
+        // The layer's entry in the layer table, where it has one.
+        if (const DrawingLayer* layer = reader.Header().Layer(name)) d.line = layer->line;
+        findings.Add(d);
+    }
 }
 
 }  // namespace cadcfg::drawing
