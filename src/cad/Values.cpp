@@ -153,9 +153,9 @@ const ValueDescription& EntityTypes() {
     static const ValueDescription d = [] {
         ValueDescription v{
             "a DXF entity type",
-            {Marked("INSERT", "a block reference", "AcDbBlockReference"),
-             Marked("MINSERT", "a block reference repeated in rows and columns",
-                    "AcDbMInsertBlock"),
+            {Marked("INSERT",
+                    "a block reference, also one repeated in rows and columns (a MINSERT entity)",
+                    "AcDbBlockReference AcDbMInsertBlock"),
              Marked("LWPOLYLINE", "a lightweight polyline", "AcDbPolyline"),
              Marked("POLYLINE", "a 2D or 3D polyline or a polyface mesh",
                     "AcDb2dPolyline AcDb3dPolyline AcDbPolyFaceMesh"),

@@ -48,14 +48,6 @@ bool PaletteColour(const ValueDescription& values, long n) {
     return values.min <= values.max && n >= values.min && n <= values.max;
 }
 
-// The geometry a GIS layer type receives, by GDAL's name of it in the descriptions; none for
-// a type that takes any geometry.
-OGRwkbGeometryType GeometryOf(int layerType) {
-    const cadxmlcfg::ValueTerm* term =
-        ValuesOf("gis-layers", "LayerType").Term(std::to_string(layerType));
-    return term && term->gdal ? wkbFlatten(OGRFromOGCGeomType(term->gdal)) : wkbUnknown;
-}
-
 // "'Interger', which is not a GIS field type the drawing features know: the export ..."
 std::string NotKnown(const std::string& value, const ValueDescription& values) {
     return Quote(value) + ", which is not " + values.what +
@@ -195,7 +187,7 @@ std::unique_ptr<OGRGeometry> AsLayerType(const OGRGeometry* geometry, int layerT
     }
     const OGRwkbGeometryType singleType = wkbFlatten(single->getGeometryType());
     std::unique_ptr<OGRGeometry> out;
-    switch (GeometryOf(layerType)) {
+    switch (GisGeometry(layerType)) {
         case wkbPoint:
             if (singleType == wkbPoint) out.reset(single->clone());
             break;
@@ -230,6 +222,12 @@ std::string LayerTypeName(int layerType) {
 std::string GisName(const GisLayerRule& gis) { return gis.name + " (" + gis.code + ")"; }
 
 }  // namespace
+
+OGRwkbGeometryType GisGeometry(int layerType) {
+    const cadxmlcfg::ValueTerm* term =
+        ValuesOf("gis-layers", "LayerType").Term(std::to_string(layerType));
+    return term && term->gdal ? wkbFlatten(OGRFromOGCGeomType(term->gdal)) : wkbUnknown;
+}
 
 DrawingDiagnostic Finding(const std::string& rule, const std::string& drawing,
                           const std::string& handle, const std::string& layer,
@@ -373,8 +371,10 @@ void StandardView::Note(const std::string& record, std::string message) {
 
 void StandardView::NoteLayer(const CLayerDef::LayerItem& layer) {
     const ValueDescription& colours = ValuesOf("layers", "Color");
-    // An absent Color reads as 0: not a value given.
-    if (layer.Color != 0 && !colours.Knows(std::to_string(layer.Color)))
+    // An absent Color reads as its default: no value given.
+    const cadxmlcfg::FieldDescription* field = cadxmlcfg::FindDescription("layers")->Field("Color");
+    const bool given = !field || layer.Color != CComString(field->defaultText).GetInteger();
+    if (given && !colours.Knows(std::to_string(layer.Color)))
         Note("layer " + layer.LayerID.str() + " Color",
              "layer " + LayerName(layer) + " (CADLayerSet.xml) has Color " +
                  NotKnown(std::to_string(layer.Color), colours));

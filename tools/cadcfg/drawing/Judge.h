@@ -13,6 +13,7 @@
 #include <cadxmlcfg/cad/EntDef.h>
 #include <cadxmlcfg/cad/LayerDef.h>
 #include <cadxmlcfg/gis/CADtoGISDef.h>
+#include <ogr_core.h>
 
 #include "Drawing.h"
 #include "Fields.h"
@@ -117,6 +118,10 @@ bool OpenFigure(const OGRGeometry* geometry);
 /// After the last entity: the entity types GDAL passed over, and a drawing cut off before its
 /// end.
 std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing);
+
+/// The geometry a GIS layer of that LayerType receives, by GDAL's name of it in the
+/// descriptions; wkbUnknown for a type that takes any geometry.
+OGRwkbGeometryType GisGeometry(int layerType);
 
 /// A finding of a rule, with the rule's severity.
 DrawingDiagnostic Finding(const std::string& rule, const std::string& drawing,

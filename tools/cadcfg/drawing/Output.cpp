@@ -16,19 +16,6 @@ namespace {
 
 using Kind = FieldRule::Kind;
 
-OGRwkbGeometryType GeometryType(int layerType) {
-    switch (layerType) {
-        case 1:
-            return wkbPoint;
-        case 2:
-            return wkbLineString;
-        case 3:
-            return wkbPolygon;
-        default:
-            return wkbUnknown;
-    }
-}
-
 // The kind a field of the output is, as a reader of the output finds it.
 Kind MadeKind(const OGRFieldDefn& field) {
     switch (field.GetType()) {
@@ -217,7 +204,7 @@ OutputLayer* Output::LayerOf(const GisLayerRule& gis, std::string& error) {
                 "its extent"));
     OutputLayer out;
     out.layer =
-        dataset->CreateLayer(name.c_str(), m_srs, GeometryType(gis.layerType), options.List());
+        dataset->CreateLayer(name.c_str(), m_srs, GisGeometry(gis.layerType), options.List());
     if (!out.layer) {
         error = "cannot create the layer " + gis.name + ": " + quiet.Last();
         return nullptr;

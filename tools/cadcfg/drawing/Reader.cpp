@@ -16,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <cadxmlcfg/core/Description.h>
+
 #include "EntityScanner.h"
 
 namespace cadcfg::drawing {
@@ -87,54 +89,58 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-// The DXF entity name from the subclass markers GDAL lists ("AcDbEntity:AcDbPolyline"); for a
-// file without them (R12), from what the geometry is.
-std::string EntityType(const char* subclasses, const OGRGeometry* geometry, bool insert) {
-    static const struct {
-        const char* marker;
-        const char* type;
-    } kTypes[] = {{"AcDbBlockReference", "INSERT"},
-                  {"AcDbMInsertBlock", "INSERT"},
-                  {"AcDbPolyline", "LWPOLYLINE"},
-                  {"AcDb2dPolyline", "POLYLINE"},
-                  {"AcDb3dPolyline", "POLYLINE"},
-                  {"AcDbPolyFaceMesh", "POLYLINE"},
-                  {"AcDbLine", "LINE"},
-                  {"AcDbPoint", "POINT"},
-                  {"AcDbSpline", "SPLINE"},
-                  {"AcDbHatch", "HATCH"},
-                  {"AcDbArc", "ARC"},
-                  {"AcDbCircle", "CIRCLE"},
-                  {"AcDbEllipse", "ELLIPSE"},
-                  {"AcDbMText", "MTEXT"},
-                  {"AcDbText", "TEXT"},
-                  {"AcDbTrace", "SOLID"},
-                  {"AcDbFace", "3DFACE"},
-                  {"AcDbLeader", "LEADER"},
-                  {"AcDbDimension", "DIMENSION"}};
-    const std::string markers = subclasses ? subclasses : "";
-    for (const auto& t : kTypes) {
-        const std::size_t at = markers.find(t.marker);
-        if (at == std::string::npos) continue;
-        const std::size_t end = at + std::strlen(t.marker);
-        if (end == markers.size() || markers[end] == ':') return t.type;
+// Whether the subclass markers GDAL lists ("AcDbEntity:AcDbPolyline") hold this one whole.
+bool HasMarker(const std::string& markers, const std::string& marker) {
+    for (std::size_t at = markers.find(marker); at != std::string::npos;
+         at = markers.find(marker, at + 1)) {
+        const std::size_t end = at + marker.size();
+        if ((at == 0 || markers[at - 1] == ':') && (end == markers.size() || markers[end] == ':'))
+            return true;
     }
+    return false;
+}
+
+// The DXF entity type of the descriptions whose markers GDAL lists, tried in their order (an
+// arc's markers name the circle's too); "" when none is.
+std::string TypeOfMarkers(const std::string& markers) {
+    const cadxmlcfg::FieldDescription* field =
+        cadxmlcfg::FindDescription("entities")->Field("EntType");
+    for (const cadxmlcfg::ValueTerm& term : field->values->terms) {
+        if (!term.gdal) continue;
+        const std::string own = term.gdal;
+        for (std::size_t start = 0; start < own.size();) {
+            std::size_t blank = own.find(' ', start);
+            if (blank == std::string::npos) blank = own.size();
+            if (HasMarker(markers, own.substr(start, blank - start))) return term.value;
+            start = blank + 1;
+        }
+    }
+    return std::string();
+}
+
+// The DXF entity name from the subclass markers GDAL lists; for a file without them (R12), from
+// what the geometry is, as the marker of that geometry's entity would say.
+std::string EntityType(const char* subclasses, const OGRGeometry* geometry, bool insert) {
+    const std::string markers = subclasses ? subclasses : "";
+    const std::string known = TypeOfMarkers(markers);
+    if (!known.empty()) return known;
     if (!markers.empty()) {
         const std::size_t last = markers.rfind(':');
         std::string name = markers.substr(last == std::string::npos ? 0 : last + 1);
         if (name.compare(0, 4, "AcDb") == 0) name = name.substr(4);
         return Upper(name);
     }
-    if (insert) return "INSERT";
+    if (insert) return TypeOfMarkers("AcDbBlockReference");
     if (!geometry) return "";
     switch (wkbFlatten(geometry->getGeometryType())) {
         case wkbPoint:
-            return "POINT";
+            return TypeOfMarkers("AcDbPoint");
         case wkbLineString:
-            return geometry->toLineString()->getNumPoints() == 2 ? "LINE" : "POLYLINE";
+            return TypeOfMarkers(geometry->toLineString()->getNumPoints() == 2 ? "AcDbLine"
+                                                                               : "AcDb2dPolyline");
         case wkbPolygon:
         case wkbMultiPolygon:
-            return "HATCH";
+            return TypeOfMarkers("AcDbHatch");
         default:
             return "";
     }
