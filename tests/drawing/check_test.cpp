@@ -433,6 +433,19 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     EXPECT_EQ(*asGbk[0].Value("DM"), "控制点");
 }
 
+// A text valid in the file that GDAL cuts inside a character is said to be GDAL's cut.
+TEST(DrawingCheck, ATextThatGdalCutsIsSaidToBeCut) {
+    const CheckedDrawing report = CheckWith("r2010-long-text.dxf", "");
+    const auto found = OfRule(report, "undecodable-text");
+    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(report);
+    EXPECT_NE(found[0]->message.find("valid in the file, but GDAL gives it cut"), std::string::npos)
+        << found[0]->message;
+    const auto entities = ReadAll("r2010-long-text.dxf");
+    ASSERT_EQ(entities.size(), 1u);
+    ASSERT_NE(entities[0].Value("DM"), nullptr);
+    EXPECT_TRUE(CPLIsUTF8(entities[0].Value("DM")->c_str(), -1));
+}
+
 // Three symbols on a red layer (ByLayer, green, ByBlock), a MINSERT of four, two 3DSOLIDs and
 // an IMAGE.
 TEST(DrawingCheck, BlockReferencesAreJudgedOncePerEntity) {

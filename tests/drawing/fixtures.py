@@ -80,6 +80,12 @@ def write_reading_fixtures(out):
         [(b"@@GBK@@", "控制点".encode("gbk")), (b"@@LAYER@@", "图层".encode("gbk"))],
     )
 
+    # A valid text of 360 bytes, which GDAL cuts at 255, inside a character.
+    doc = make_sheet.new_drawing()
+    point = doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"})
+    make_sheet.coded(point, "110101", DM="北" * 120)
+    doc.saveas(os.path.join(out, "r2010-long-text.dxf"))
+
     # Block references: their colour as the file gives it (GDAL gives none), a MINSERT of four
     # control points, and entity types GDAL reads nothing from.
     doc = make_sheet.new_drawing()

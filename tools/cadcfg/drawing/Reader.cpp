@@ -556,10 +556,15 @@ bool DrawingReader::Next(DrawingEntity& entity) {
                 std::move(tag), valid(space == std::string::npos ? "" : item.c_str() + space + 1));
         }
     }
+    // The file's own texts of an entity found in it are valid: GDAL cut one of them (it keeps
+    // about 255 bytes of a long string, and may cut inside a character).
     if (replaced && entity.undecodable.empty())
         entity.undecodable =
-            "a text of it is not valid UTF-8: read with ? in place of the bytes "
-            "that are not";
+            found && d.scanned.badTexts == 0
+                ? "text is valid in the file, but GDAL gives it cut inside a character (it "
+                  "keeps about 255 bytes of a long text): read with ? in place of the cut "
+                  "character; keep each text of the drawing under 255 bytes"
+                : "text is not valid UTF-8: read with ? in place of the bytes that are not";
     return true;
 }
 
