@@ -84,6 +84,10 @@ const std::vector<RuleEntry>& RuleTable() {
          "a Domain range min|max of a number field whose minimum is above its maximum: the "
          "drawing check refuses every value",
          "Write the smaller number first."},
+        {"domain-not-of-type", Severity::Error,
+         "a Domain value that is not of its field's DataType (a word in the Domain of a number "
+         "field): the drawing check never meets such a value",
+         "List values of the DataType, or correct the DataType."},
         {"reversed-extent", Severity::Error,
          "a GIS layer's extent that is set but empty (MinX not below MaxX, or MinY not below "
          "MaxY): the drawing check then tests no coordinates against it",
@@ -157,10 +161,6 @@ const std::vector<RuleEntry>& RuleTable() {
          "an item of a list of names (EntType) with \",\" or \";\" in it: the reader splits the "
          "list at \"|\" only, so the item is one name that matches nothing",
          "Separate the items with \"|\"."},
-        {"domain-not-of-type", Severity::Warning,
-         "a Domain value that is not of its field's DataType (a word in the Domain of a number "
-         "field): the drawing check never meets such a value",
-         "List values of the DataType, or correct the DataType."},
         {"advisory-link", Severity::Note,
          "a field the library never reads but hosts take for a name of another file's records "
          "(a logic rule's elements as entity codes) names nothing there, while other records of "
