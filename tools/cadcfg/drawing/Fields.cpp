@@ -94,17 +94,11 @@ FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item) {
     f.kind = KindOfType(f.dataType);
     f.length = item.Length > 0 ? item.Length : 0;
     f.nullable = item.IsNull != 0;
-    const std::string domain = item.Domain.str();
-    for (std::size_t start = 0; start <= domain.size();) {
-        std::size_t bar = domain.find('|', start);
-        if (bar == std::string::npos) bar = domain.size();
-        const std::string piece = Trimmed(domain.substr(start, bar - start));
-        if (!piece.empty()) f.domain.push_back(piece);
-        start = bar + 1;
-    }
-    if (IsNumber(f.kind) && f.domain.size() == 2 && RealNumber(f.domain[0], f.min) &&
-        RealNumber(f.domain[1], f.max))
-        f.range = true;
+    const FieldDomain domain = ReadDomain(f.kind, item.Domain.str());
+    f.domain = domain.values;
+    f.range = domain.range;
+    f.min = domain.min;
+    f.max = domain.max;
     std::string why;
     f.defaultValue = item.DefaultValue.str();
     f.hasDefault =

@@ -486,8 +486,8 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
                                   entity.type + " is open");
     }
 
-    // Colour and line type, judged once the entity is on its layer: a colour by layer (256,
-    // -1) or the line type ByLayer is the standard's layer's.
+    // Colour and line type, judged once the entity is on its layer: a colour or line type that
+    // the descriptions say follows the layer is the standard's layer's.
     const DrawingLayer* drawnLayer = header.Layer(entity.layer);
     if (onItsLayer) {
         const ValueDescription& colours = ValuesOf("entities", "ColorIndex");

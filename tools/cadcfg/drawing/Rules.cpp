@@ -68,8 +68,8 @@ const std::vector<RuleEntry>& RuleTable() {
          "a code that CADtoGISDef.xml maps to no GIS layer (or to one GISLayerDef.xml lacks): "
          "its entities stay out of the GIS"},
         {"geometry-mismatch", Severity::Error,
-         "a geometry that cannot become its GIS layer's LayerType (1 points from points and "
-         "block references, 2 lines, 3 polygons from closed lines and hatches)"},
+         "a geometry that cannot become its GIS layer's LayerType (points, lines or polygons, "
+         "as the descriptions give each LayerType)"},
         {"attribute-type", Severity::Error,
          "a value that is not of its GIS field's DataType: the field stays empty"},
         {"attribute-too-long", Severity::Error,
