@@ -224,8 +224,8 @@ std::string GisName(const GisLayerRule& gis) { return gis.name + " (" + gis.code
 }  // namespace
 
 OGRwkbGeometryType GisGeometry(int layerType) {
-    const cadxmlcfg::ValueTerm* term =
-        ValuesOf("gis-layers", "LayerType").Term(std::to_string(layerType));
+    static const ValueDescription& types = ValuesOf("gis-layers", "LayerType");
+    const cadxmlcfg::ValueTerm* term = types.Term(std::to_string(layerType));
     return term && term->gdal ? wkbFlatten(OGRFromOGCGeomType(term->gdal)) : wkbUnknown;
 }
 
@@ -490,11 +490,12 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
     // the descriptions say follows the layer is the standard's layer's.
     const DrawingLayer* drawnLayer = header.Layer(entity.layer);
     if (onItsLayer) {
-        const ValueDescription& colours = ValuesOf("entities", "ColorIndex");
+        static const ValueDescription& colours = ValuesOf("entities", "ColorIndex");
+        static const ValueDescription& layerColours = ValuesOf("layers", "Color");
         const bool colourByLayer =
             FollowsOf(colours, std::to_string(ent.ColorIndex), Follows::Layer);
         const int expected = colourByLayer ? rule->layer.Color : ent.ColorIndex;
-        const ValueDescription& palette = colourByLayer ? ValuesOf("layers", "Color") : colours;
+        const ValueDescription& palette = colourByLayer ? layerColours : colours;
         if (!entity.hasColour && PaletteColour(palette, expected)) {
             report("unread-property", "the colour of this " + what + " is not known (" +
                                           entity.colourUnknown + "): " + CodeName(*rule) +
@@ -511,7 +512,7 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
                                            " asks for colour " + std::to_string(expected) +
                                            (colourByLayer ? " (its layer's)" : ""));
         }
-        const ValueDescription& lineTypes = ValuesOf("entities", "LineType");
+        static const ValueDescription& lineTypes = ValuesOf("entities", "LineType");
         const auto byBlock = [&](const std::string& type) {
             return FollowsOf(lineTypes, type, Follows::Block);
         };
