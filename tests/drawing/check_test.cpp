@@ -123,7 +123,9 @@ TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
          "<AttrCode>GRADE</AttrCode>"},
         {"GISAttDef.xml", "<DefaultValue>图根</DefaultValue>", "<DefaultValue>五等</DefaultValue>",
          "<AttrCode>GRADE</AttrCode>"},
-        {"CADEntSet.xml", "<EntType>INSERT</EntType>", "<EntType>INSERT,POINT</EntType>"}});
+        {"CADEntSet.xml", "<EntType>INSERT</EntType>", "<EntType>INSERT,POINT</EntType>"},
+        {"CADtoGISDef.xml", "<IsNatrueAttr>0</IsNatrueAttr>", "<IsNatrueAttr>1</IsNatrueAttr>",
+         "<CADEntityCode>110101</CADEntityCode>"}});
     const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
     ASSERT_TRUE(report.ran) << report.error;
     std::vector<std::string> said;
@@ -133,8 +135,8 @@ TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
         EXPECT_FALSE(d.handle.empty()) << d.message;
         EXPECT_EQ(d.severity, cadcfg::Severity::Warning);
     }
-    ASSERT_EQ(said.size(), 3u) << cadcfg::drawing::FormatText(report);
-    EXPECT_EQ(report.summary.perRule.at("standard-value"), 3u);
+    ASSERT_EQ(said.size(), 4u) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(report.summary.perRule.at("standard-value"), 4u);
     const auto saying = [&](const char* part) {
         return std::count_if(said.begin(), said.end(), [&](const std::string& m) {
             return m.find(part) != std::string::npos;
@@ -143,6 +145,7 @@ TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
     EXPECT_EQ(saying("DataType \"Txet\", which is not a GIS field type"), 1);
     EXPECT_EQ(saying("DefaultValue \"五等\", which its own field refuses"), 1);
     EXPECT_EQ(saying("EntType item \"INSERT,POINT\", which is not a DXF entity type"), 1);
+    EXPECT_EQ(saying("the mapping of code 110101 (CADtoGISDef.xml) marks 2 attribute pairs"), 1);
 }
 
 TEST(DrawingCheck, IgnoredRulesAreDroppedAndTheirEntitiesCountClean) {

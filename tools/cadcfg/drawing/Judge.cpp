@@ -276,6 +276,17 @@ const CodeRule* StandardView::Code(const std::string& code) {
             rule->gisLayerCode = mapping.GISLayerCode.str();
             rule->pairs = mapping.Attributes;
             rule->gis = GisLayer(rule->gisLayerCode);
+            std::vector<std::string> natures;
+            for (const CCADtoGISDef::AttrItem& p : rule->pairs)
+                if (p.IsNatrueAttr) natures.push_back(p.GISAttCode.str());
+            if (natures.size() > 1)
+                Note("mapping " + code + " IsNatrueAttr",
+                     "the mapping of code " + code + " (CADtoGISDef.xml) marks " +
+                         std::to_string(natures.size()) +
+                         " attribute pairs as its nature attribute (IsNatrueAttr), GIS fields " +
+                         natures.front() + " and " + natures.back() +
+                         ": the export writes the entity code into each and reads none of their "
+                         "CAD attributes");
         }
         const CEntDef::EntItem& ent = rule->entity;
         const std::string name = "entity code " + ent.Code.str() + " (CADEntSet.xml)";

@@ -62,8 +62,8 @@ const std::vector<RuleEntry>& RuleTable() {
         {"standard-value", Severity::Warning,
          "a value of the standard that the drawing features cannot use as written (a DataType, "
          "entity type or colour number the descriptions do not know, a DefaultValue its field "
-         "refuses, a reversed Domain range, an empty extent): once a record, at the first entity "
-         "that meets it, with what is done instead"},
+         "refuses, a reversed Domain range, an empty extent, a second nature pair): once a record, "
+         "at the first entity that meets it, with what is done instead"},
         {"unmapped-code", Severity::Warning,
          "a code that CADtoGISDef.xml maps to no GIS layer (or to one GISLayerDef.xml lacks): "
          "its entities stay out of the GIS"},
