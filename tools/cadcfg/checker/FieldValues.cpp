@@ -12,26 +12,7 @@ namespace cadcfg {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 bool Equal(const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; }
-
-bool WholeNumber(const std::string& text, long long& value) {
-    const std::string t = Trimmed(text);
-    if (t.empty()) return false;
-    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-    if (i == t.size()) return false;
-    for (; i < t.size(); ++i)
-        if (t[i] < '0' || t[i] > '9') return false;
-    errno = 0;
-    value = std::strtoll(t.c_str(), nullptr, 10);
-    return errno != ERANGE;
-}
 
 bool Digits(const std::string& t, std::size_t at, std::size_t n, int& value) {
     if (at + n > t.size()) return false;
@@ -65,13 +46,39 @@ bool DateText(const std::string& text, bool withTime) {
 }
 
 bool BooleanText(const std::string& text) {
-    const CComString t(Trimmed(text));
-    for (const char* word : {"1", "true", "yes", "0", "false", "no"})
-        if (t.CompareNoCase(word) == 0) return true;
-    return false;
+    int value = 0;
+    return BooleanValue(text, value);
 }
 
 }  // namespace
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+bool WholeNumber(const std::string& text, long long& value) {
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    errno = 0;
+    value = std::strtoll(t.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+bool BooleanValue(const std::string& text, int& value) {
+    const CComString t(Trimmed(text));
+    for (const char* yes : {"1", "true", "yes"})
+        if (t.CompareNoCase(yes) == 0) return value = 1, true;
+    for (const char* no : {"0", "false", "no"})
+        if (t.CompareNoCase(no) == 0) return value = 0, true;
+    return false;
+}
 
 const cadxmlcfg::ValueTerm* FieldTypeTerm(const std::string& dataType) {
     const cadxmlcfg::FileDescription* file = cadxmlcfg::FindDescription("gis-attrs");

@@ -40,6 +40,14 @@ FieldDomain ReadDomain(ValueKind kind, const std::string& text);
 /// range; else one of its values, numbers compared by value.
 bool InDomain(ValueKind kind, const FieldDomain& domain, const std::string& text);
 
+/// The text without the blanks and tabs at its ends, as a value is read.
+std::string Trimmed(const std::string& text);
+/// A whole number: decimal digits with an optional sign (blanks at its ends allowed) that fit
+/// 64 bits.
+bool WholeNumber(const std::string& text, long long& value);
+/// "1", "true" and "yes" are 1, "0", "false" and "no" are 0, in any letter case (blanks at its
+/// ends allowed); false for any other text.
+bool BooleanValue(const std::string& text, int& value);
 /// A number as the C locale spells it, whatever the process's locale, finite.
 bool RealNumber(const std::string& text, double& value);
 /// The number of characters of UTF-8 text.

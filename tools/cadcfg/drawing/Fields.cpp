@@ -1,12 +1,6 @@
 #include "Fields.h"
 
-#include <cpl_conv.h>
-#include <cpl_string.h>
 #include <ogr_feature.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 
 namespace cadcfg::drawing {
 
@@ -14,59 +8,9 @@ namespace {
 
 using Kind = FieldRule::Kind;
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
-bool WholeNumber(const std::string& text, long long& value) {
-    const std::string t = Trimmed(text);
-    if (t.empty()) return false;
-    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-    if (i == t.size()) return false;
-    for (; i < t.size(); ++i)
-        if (t[i] < '0' || t[i] > '9') return false;
-    errno = 0;
-    value = std::strtoll(t.c_str(), nullptr, 10);
-    return errno != ERANGE;
-}
-
-// A number as the C locale spells it, whatever the process's locale.
-bool RealNumber(const std::string& text, double& value) {
-    const std::string t = Trimmed(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    value = CPLStrtod(t.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
-
-bool BooleanText(const std::string& text, int& value) {
-    const std::string t = Trimmed(text);
-    for (const char* yes : {"1", "true", "yes"})
-        if (EQUAL(t.c_str(), yes)) return value = 1, true;
-    for (const char* no : {"0", "false", "no"})
-        if (EQUAL(t.c_str(), no)) return value = 0, true;
-    return false;
-}
-
 // Whether text is of the field's type, as the checker judges a default; why not otherwise.
 bool OfType(const FieldRule& field, const std::string& text, std::string& why) {
     return OfKind(field.kind, text, why);
-}
-
-bool InDomain(const FieldRule& field, const std::string& text) {
-    if (field.domain.empty()) return true;
-    double v = 0;
-    if (field.range) return RealNumber(text, v) && v >= field.min && v <= field.max;
-    for (const std::string& allowed : field.domain) {
-        double a = 0;
-        if (IsNumber(field.kind) ? RealNumber(allowed, a) && RealNumber(text, v) && a == v
-                                 : allowed == text)
-            return true;
-    }
-    return false;
 }
 
 std::string Quoted(const std::string& text) {
@@ -94,11 +38,7 @@ FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item) {
     f.kind = KindOfType(f.dataType);
     f.length = item.Length > 0 ? item.Length : 0;
     f.nullable = item.IsNull != 0;
-    const FieldDomain domain = ReadDomain(f.kind, item.Domain.str());
-    f.domain = domain.values;
-    f.range = domain.range;
-    f.min = domain.min;
-    f.max = domain.max;
+    f.domain = ReadDomain(f.kind, item.Domain.str());
     std::string why;
     f.defaultValue = item.DefaultValue.str();
     f.hasDefault =
@@ -116,10 +56,11 @@ Refusal Judge(const FieldRule& field, const std::string& text, std::string& why)
               std::to_string(field.length);
         return Refusal::Length;
     }
-    if (!InDomain(field, text)) {
+    if (!InDomain(field.kind, field.domain, text)) {
         std::string allowed;
-        for (const std::string& a : field.domain) allowed += (allowed.empty() ? "" : "|") + a;
-        why = field.range ? "outside its range " + allowed : "not one of " + allowed;
+        for (const std::string& a : field.domain.values)
+            allowed += (allowed.empty() ? "" : "|") + a;
+        why = field.domain.range ? "outside its range " + allowed : "not one of " + allowed;
         return Refusal::Domain;
     }
     return Refusal::None;
@@ -183,7 +124,7 @@ std::unique_ptr<OGRFieldDefn> Definition(const FieldRule& field) {
                 break;
             }
             case Kind::Boolean:
-                BooleanText(t, flag);
+                BooleanValue(t, flag);
                 literal = flag ? "1" : "0";
                 break;
             default:
@@ -212,7 +153,7 @@ void SetValue(OGRFeature& feature, int index, const FieldRule& field, const std:
             feature.SetField(index, real);
             break;
         case Kind::Boolean:
-            BooleanText(text, flag);
+            BooleanValue(text, flag);
             feature.SetField(index, flag);
             break;
         case Kind::Date:

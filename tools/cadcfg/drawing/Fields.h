@@ -31,9 +31,7 @@ struct FieldRule {
     bool hasDefault = false;  ///< DefaultValue is set and the field takes it
     std::string defaultValue;
     /// Domain: the allowed values, or for a number field two numbers "min|max", a range.
-    std::vector<std::string> domain;
-    bool range = false;
-    double min = 0, max = 0;
+    FieldDomain domain;
 };
 
 FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item);

@@ -125,13 +125,6 @@ bool Ascii(const std::string& text) {
     return true;
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 bool IsWhole(Kind kind) {
     return kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Int64;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Encoding.h"
+#include "FieldValues.h"
 #include "Reader.h"
 
 namespace cadcfg::drawing {
@@ -45,13 +46,6 @@ bool ReadLine(std::FILE* f, std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.size() > kMaxLine) line.resize(kMaxLine);
     return any;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
 }
 
 // The group code of a line, or -1 when it is none.

@@ -17,13 +17,6 @@ namespace {
 
 bool Same(const std::string& a, const std::string& b) { return EQUAL(a.c_str(), b.c_str()); }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 using cadxmlcfg::ValueDescription;
@@ -358,7 +351,7 @@ const GisLayerRule* StandardView::GisLayer(const std::string& code) {
             const std::string record = "GIS field " + code + "." + f.code;
             if (!Trimmed(f.dataType).empty() && !types.Knows(f.dataType))
                 Note(record + " DataType", field + " has DataType " + NotKnown(f.dataType, types));
-            if (f.range && f.min > f.max)
+            if (f.domain.range && f.domain.min > f.domain.max)
                 Note(record + " Domain", field + " has Domain " + Quote(item.Domain.str()) +
                                              ", a range whose minimum is above its maximum: the "
                                              "drawing check refuses every value");

@@ -19,6 +19,7 @@
 #include <cadxmlcfg/core/Description.h>
 
 #include "EntityScanner.h"
+#include "FieldValues.h"
 
 namespace cadcfg::drawing {
 
@@ -80,13 +81,6 @@ class ScopedErrors {
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
 }
 
 // Whether the subclass markers GDAL lists ("AcDbEntity:AcDbPolyline") hold this one whole.
