@@ -169,6 +169,10 @@ class Reader : public xml::Events {
         }
         for (int i = 0; i < count; ++i) {
             const char* name = QualifiedName(attributes[i].prefix, attributes[i].local, m_name);
+            // Each finding about an attribute is at its own line; the column only where that is
+            // the line the tag ends on, the one column known.
+            const long at = attributes[i].line;
+            const long atColumn = at == line ? column : 0;
             bool named = false;
             const CComString* text = nullptr;
             CComString value;
@@ -177,12 +181,12 @@ class Reader : public xml::Events {
                 if (!EqualNoCase(f.key, name)) continue;
                 named = true;
                 if (FormOf(f) != Form::Attribute) {
-                    if (m_listener) m_listener->OtherForm(level, f, Form::Attribute, line, column);
+                    if (m_listener) m_listener->OtherForm(level, f, Form::Attribute, at, atColumn);
                     continue;
                 }
                 const std::uint64_t bit = std::uint64_t{1} << k;
                 if (open.read & bit) {  // the first attribute of that name answers
-                    if (m_listener) m_listener->Repeated(level, f, line, column);
+                    if (m_listener) m_listener->Repeated(level, f, at, atColumn);
                     continue;
                 }
                 if (!text) {
@@ -191,10 +195,10 @@ class Reader : public xml::Events {
                 }
                 open.read |= bit;
                 f.assign(record, *text);
-                if (m_listener) m_listener->Key(level, f, Form::Attribute, *text, line, column);
+                if (m_listener) m_listener->Key(level, f, Form::Attribute, *text, at, atColumn);
             }
             if (!named && m_listener)
-                m_listener->Unnamed(level, Form::Attribute, name, line, column);
+                m_listener->Unnamed(level, Form::Attribute, name, at, atColumn);
         }
     }
 

@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -364,6 +366,21 @@ void Guarded(void* context, Body&& body) {
     }
 }
 
+// The line of an attribute value that the parser hands over where it stands in the input (a
+// value it had to normalise is a copy): the tag's line, less the line breaks between the value
+// and the end of the tag the parser has reached.
+long LineOfValue(const xmlParserInputPtr input, const char* value, long tagLine) {
+    if (!input || !input->base || !input->cur || tagLine <= 0) return tagLine;
+    const auto at = reinterpret_cast<std::uintptr_t>(value);
+    const auto base = reinterpret_cast<std::uintptr_t>(input->base);
+    const auto cur = reinterpret_cast<std::uintptr_t>(input->cur);
+    if (at < base || at > cur) return tagLine;
+    const char* from = reinterpret_cast<const char*>(input->cur) - (cur - at);
+    const long breaks =
+        static_cast<long>(std::count(from, reinterpret_cast<const char*>(input->cur), '\n'));
+    return breaks < tagLine ? tagLine - breaks : tagLine;
+}
+
 void StartBody(void* context, const xmlChar* localname, const xmlChar* prefix, int nbAttributes,
                const xmlChar** attributes) {
     const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
@@ -378,10 +395,12 @@ void StartBody(void* context, const xmlChar* localname, const xmlChar* prefix, i
         void operator()(xmlChar* p) const { xmlFree(p); }
     };
     std::vector<std::unique_ptr<xmlChar, Free>> expanded;
+    const long tagLine = xmlSAX2GetLineNumber(ctxt);
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
         const char* value = reinterpret_cast<const char*>(a[3]);
         const char* end = reinterpret_cast<const char*>(a[4]);
+        const long line = LineOfValue(ctxt->input, value, tagLine);
         if (std::memchr(value, '&', static_cast<std::size_t>(end - value))) {
             const std::string raw(value, end);
             xmlChar* decoded =
@@ -397,7 +416,7 @@ void StartBody(void* context, const xmlChar* localname, const xmlChar* prefix, i
             end = value + length;
         }
         list[i] = {reinterpret_cast<const char*>(a[1]), reinterpret_cast<const char*>(a[0]), value,
-                   end};
+                   end, line};
     }
     if (!in.events->Start(reinterpret_cast<const char*>(prefix),
                           reinterpret_cast<const char*>(localname), list, nbAttributes,

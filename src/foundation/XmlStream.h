@@ -25,6 +25,7 @@ struct Attribute {
     const char* local;
     const char* value;
     const char* valueEnd;
+    long line;  ///< the line of its value in a start tag over several lines; else the tag's
 };
 
 /// What a stream of a document delivers: every element of the document itself, in order, and

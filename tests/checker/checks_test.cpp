@@ -61,6 +61,26 @@ std::vector<Case> Cases() {
            "  </S>\n</GISAttributeTemplet>\n"}},
          {{"GISAttDef.xml", 5, "unknown-value"}},
          "Did you mean 'Integer'"},
+        {"attributes found at their own line in a start tag over several lines, also in a file "
+         "the parser converts to UTF-8",
+         {{"CADLayerSet.xml",
+           "<?xml version=\"1.0\" encoding=\"GB18030\"?>\n"
+           "<CADLayerSet.Root IsAttr='true'>\n  <L LayerID='A' LayerName='" +
+               Gb18030("层") +
+               "&amp;'\n"
+               "     EntType='LWPOLYLINE,HATCH'\n"
+               "     Color='300'\n"
+               "     LineWidht='30'/>\n"
+               "  <L LayerID='B' Color='1' LineWidth='30' EntType='LINE'/>\n"
+               "</CADLayerSet.Root>\n"},
+          {"CADCheckItemSet.xml",
+           "<CADCheckItemSet.Root>\n  <CheckType Title='T'>\n    <Item Command='C'\n"
+           "          Title='x'><Title>O</Title></Item>\n  </CheckType>\n"
+           "</CADCheckItemSet.Root>\n"}},
+         {{"CADLayerSet.xml", 4, "list-separator"},
+          {"CADLayerSet.xml", 5, "unknown-value"},
+          {"CADCheckItemSet.xml", 4, "key-in-wrong-form"},
+          {"CADLayerSet.xml", 6, "unknown-key"}}},
         {"values the tools take as written: other letter case and blanks, line types of the "
          "drawing's own, any LayerType, one-axis and zero extents, a range of one value",
          {{"GISAttDef.xml",

@@ -261,7 +261,7 @@ class KeyChecker {
                         AddWrongForm(f.form == Form::BySwitch, r.line, p.line,
                                      AttributeWanted(f, level), level.noun);
                     } else {
-                        AddWrongForm(f.form == Form::BySwitch, r.line, r.line,
+                        AddWrongForm(f.form == Form::BySwitch, r.line, p.line,
                                      ChildWanted(f, level), level.noun);
                     }
                     break;
@@ -324,7 +324,7 @@ class KeyChecker {
         }
         if (const FieldDescription* k = FindClose(level, p.name, Form::Attribute)) {
             explained.insert(k->name);
-            Add("unknown-key", r.line,
+            Add("unknown-key", p.line,
                 "attribute " + p.name + " is not a key of the " + level.noun +
                     " and is not read; did you mean " + k->key + "?");
         }
