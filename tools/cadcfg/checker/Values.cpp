@@ -390,9 +390,9 @@ class ValueChecker {
             Add("reversed-range", line,
                 key + " " + Quote(text) + " of " + Of(p) + " is a range, as " + type.words +
                     " makes two numbers, but its minimum " + domain.values[0] +
-                    " is above its maximum " + domain.values[1] + ": no value lies inside it, so " +
-                    rule.effect + ". Write " + Quote(domain.values[1] + "|" + domain.values[0]) +
-                    ".");
+                    " is above its maximum " + domain.values[1] +
+                    ": no value lies inside it, and " + rule.effect + ". Write " +
+                    Quote(domain.values[1] + "|" + domain.values[0]) + ".");
             return;
         }
         for (const std::string& value : domain.values) {
