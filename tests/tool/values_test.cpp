@@ -3,6 +3,7 @@
 // entity types or line types of its own, nor says what a colour number means.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,10 +26,18 @@ bool IsNumber(const std::string& text) {
     return text.find_first_not_of("-0123456789") == std::string::npos;
 }
 
+// A word as a drawing program may spell it: "BYLAYER" and "by layer" are "bylayer".
+std::string Folded(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 struct Vocabularies {
     // The words of each vocabulary as the descriptions spell them, by what a value is.
     std::map<std::string, std::set<std::string>> words;
-    // The words that stand for another's value (ByLayer): a meaning in themselves.
+    // The words that stand for another's value (ByLayer), folded: a meaning in themselves.
     std::set<std::string> following;
     // GDAL's own names of what it makes of a value ("Integer"), which the tools may name.
     std::set<std::string> gdal;
@@ -50,7 +59,7 @@ Vocabularies Read() {
                     if (IsNumber(t.value)) continue;
                     v.words[f.values->what].insert(t.value);
                     if (t.follows != cadxmlcfg::ValueTerm::Follows::Nothing)
-                        v.following.insert(t.value);
+                        v.following.insert(Folded(t.value));
                 }
             }
         }
@@ -107,7 +116,7 @@ std::vector<std::string> Statements(const Vocabularies& v, const std::vector<std
         if (named.size() >= 2) out.push_back(what + ": " + *named.begin() + ", " + *named.rbegin());
     }
     for (const std::string& l : literals)
-        if (v.following.count(l)) out.push_back("what \"" + l + "\" means");
+        if (v.following.count(Folded(l))) out.push_back("what \"" + l + "\" means");
     static const std::regex colour(
         R"re(\b(ColorIndex|Color)\s*(==|!=|<=|>=|<|>)\s*-?[0-9]+|-?[0-9]+\s*(==|!=|<=|>=|<|>)\s*[\w.>-]*\b(ColorIndex|Color)\b|\bk?By(Layer|Block)\s*=\s*-?[0-9]+)re");
     for (const std::string& line : code)
@@ -142,6 +151,8 @@ TEST(Values, TheSourceTestSeesWhatItLooksFor) {
         {{"LWPOLYLINE", "INSERT"}, {}, true},  // of entity types
         {{"CONTINUOUS", "DASHED"}, {}, true},  // of line types
         {{"ByLayer"}, {}, true},               // a word that stands for another's
+        {{"BYLAYER"}, {}, true},               // in a DXF's spelling
+        {{"by block"}, {}, true},
         {{}, {"if (e.ColorIndex == 256) return;"}, true},
         {{}, {"if (x >= 1 && layer->Color <= 255)"}, true},
         {{}, {"constexpr long kByLayer = 256;"}, true},

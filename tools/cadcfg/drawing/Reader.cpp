@@ -94,6 +94,14 @@ bool HasMarker(const std::string& markers, const std::string& marker) {
     return false;
 }
 
+// Whether a line type the drawing gives stands for its layer's, as the descriptions say.
+bool FollowsLayer(const std::string& linetype) {
+    static const cadxmlcfg::ValueDescription* const values =
+        cadxmlcfg::FindDescription("entities")->Field("LineType")->values;
+    const cadxmlcfg::ValueTerm* term = values ? values->Term(linetype) : nullptr;
+    return term && term->follows == cadxmlcfg::ValueTerm::Follows::Layer;
+}
+
 // The DXF entity type of the descriptions whose markers GDAL lists, tried in their order (an
 // arc's markers name the circle's too); "" when none is.
 std::string TypeOfMarkers(const std::string& markers) {
@@ -417,7 +425,7 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     entity.handle = text(d.fieldHandle);
     entity.layer = text(d.fieldLayer);
     entity.linetype = text(d.fieldLinetype);
-    if (EQUAL(entity.linetype.c_str(), "BYLAYER")) entity.linetype.clear();
+    if (FollowsLayer(entity.linetype)) entity.linetype.clear();
     const std::string gdalBlock = d.fieldBlock >= 0 && feature->IsFieldSetAndNotNull(d.fieldBlock)
                                       ? feature->GetFieldAsString(d.fieldBlock)
                                       : std::string();
@@ -449,7 +457,7 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     std::vector<std::string> tags;
     if (found) {
         entity.line = s.line;
-        if (entity.linetype.empty() && !EQUAL(s.linetype.c_str(), "BYLAYER")) {
+        if (entity.linetype.empty() && !FollowsLayer(s.linetype)) {
             bool lossy = false;
             entity.linetype = Unescape(d.decoder->Decode(s.linetype, lossy));
         }
