@@ -522,7 +522,14 @@ TEST(DrawingCheck, LineTypesByLayerInEitherSpelling) {
         EXPECT_EQ(wrong.size(), c.wrong) << cadcfg::drawing::FormatText(report);
         for (const DrawingDiagnostic* d : wrong)
             EXPECT_NE(d->message.find("Continuous (its layer's)"), std::string::npos);
-        EXPECT_EQ(report.diagnostics.size(), c.wrong);
+        // The one by block is not judged, and said so.
+        const auto unread = OfRule(report, "unread-property");
+        ASSERT_EQ(unread.size(), 1u) << cadcfg::drawing::FormatText(report);
+        EXPECT_NE(unread[0]->message.find("line type of this LWPOLYLINE is not known (it is "
+                                          "ByBlock, outside any block)"),
+                  std::string::npos)
+            << unread[0]->message;
+        EXPECT_EQ(report.diagnostics.size(), c.wrong + 1);
     }
 }
 

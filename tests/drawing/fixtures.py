@@ -112,10 +112,10 @@ def write_reading_fixtures(out):
     make_sheet.coded(msp.add_point((1e308, 0), dxfattribs={"layer": "高程点"}), "110301", GC="1")
     doc.saveas(os.path.join(out, "nan.dxf"))
 
-    # Line types by layer in both spellings.
+    # Line types by layer in both spellings, and one by block outside any block.
     doc = make_sheet.new_drawing()
     msp = doc.modelspace()
-    for linetype, y in [("BYLAYER", 0), ("ByLayer", 10)]:
+    for linetype, y in [("BYLAYER", 0), ("ByLayer", 10), ("BYBLOCK", 20)]:
         road = msp.add_lwpolyline(
             [(510000, 3410000 + y), (510100, 3410000 + y)],
             dxfattribs={"layer": "交通设施", "linetype": linetype},

@@ -531,6 +531,11 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
                                           " is not known (it follows its layer, which the "
                                           "drawing's layer table does not give): " +
                                           CodeName(*rule) + "'s " + wanted + " is not judged");
+        // Outside a block, ByBlock names no line type.
+        if (!wanted.empty() && !byBlock(wanted) && byBlock(drawn))
+            report("unread-property", "the line type of this " + what +
+                                          " is not known (it is ByBlock, outside any block): " +
+                                          CodeName(*rule) + "'s " + wanted + " is not judged");
         if (!wanted.empty() && !drawn.empty() && !byBlock(wanted) && !byBlock(drawn) &&
             !(typeByLayer && followsLayer) && !Same(wanted, drawn))
             report("wrong-linetype", "line type " + drawn + (followsLayer ? " (its layer's)" : "") +
