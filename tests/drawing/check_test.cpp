@@ -434,6 +434,19 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     ASSERT_EQ(asGbk.size(), 1u);
     ASSERT_NE(asGbk[0].Value("DM"), nullptr);
     EXPECT_EQ(*asGbk[0].Value("DM"), "控制点");
+
+    // An R2000 drawing whose header says GBK and whose texts are Shift-JIS.
+    const CheckedDrawing legacy = CheckWith("sjis-under-936.dxf", "");
+    found = OfRule(legacy, "undecodable-text");
+    ASSERT_EQ(found.size(), 2u) << cadcfg::drawing::FormatText(legacy);
+    EXPECT_NE(found[1]->message.find("not valid CP936"), std::string::npos) << found[1]->message;
+    EXPECT_NE(found[1]->message.find("likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding "
+                                     "CP932 reads it so)"),
+              std::string::npos)
+        << found[1]->message;
+    const auto japanese = ReadAll("sjis-under-936.dxf", "CP932");
+    ASSERT_EQ(japanese.size(), 1u);
+    EXPECT_EQ(japanese[0].layer, "ｱｲｳ");
 }
 
 // A text valid in the file that GDAL cuts inside a character is said to be GDAL's cut.

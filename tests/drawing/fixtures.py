@@ -50,11 +50,12 @@ def write_reading_fixtures(out):
     ref.add_attrib("点名", "北山", (510010.8, 3410010))
     doc.saveas(os.path.join(out, "r2000-gbk-blocks.dxf"))
 
-    # Code pages as CAD programs spell them; one no table knows.
+    # Code pages as CAD programs spell them; one no table knows; one whose texts are not in it.
     for name, version, encoding, codepage, layer in [
         ("dos932.dxf", "R2000", "cp932", "dos932", "基準点"),
         ("ansi99999.dxf", "R2000", "cp1252", "ANSI_99999", "KZD"),
         ("ansi99999-gbk.dxf", "R2000", "gbk", "ANSI_99999", "控制点"),
+        ("sjis-under-936.dxf", "R2000", "cp932", "ANSI_936", "ｱｲｳ"),  # not GBK: B3 ends alone
     ]:
         doc = ezdxf.new(version)
         doc.encoding = encoding
