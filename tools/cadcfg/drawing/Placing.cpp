@@ -187,8 +187,8 @@ bool IsEarlierOutput(const std::string& path, const std::string& driver, std::st
             return false;
         }
         if (!IsLayerFile(name, driver)) {
-            why = "it is a folder holding " + name + ", which is not a file that a " + driver +
-                  " export writes for a layer (" + Suffixes(driver) + ")";
+            why = "it is a folder holding " + name + ", which is not a file that GDAL's " + driver +
+                  " driver writes for a layer (" + Suffixes(driver) + ")";
             return false;
         }
         ++count;
