@@ -226,6 +226,7 @@ def main():
         BZ="长" * 80,
         ZB="猕猴桃",
         BZ2="wide",
+        BL="3410260.12",
     )
     doc.saveas(os.path.join(out, "formats.dxf"))
 

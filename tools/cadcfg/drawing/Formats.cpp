@@ -15,6 +15,7 @@ namespace {
 
 using Kind = FieldRule::Kind;
 using Reals = OutputFormat::Reals;
+using Floats = OutputFormat::Floats;
 
 // Each format as GDAL 3.6 writes it and reads it back: the kinds it keeps are those a reader
 // of the output finds (a GeoJSON file holds no 16-bit integers, a FlatGeobuf no dates).
@@ -26,32 +27,34 @@ const std::vector<OutputFormat>& Formats() {
     static const std::vector<OutputFormat> formats{
         // driver          folder ext       utf8   name ascii  text reals              laund. bounds
         {"GPKG",           false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}},
+         {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}, Floats::AsReals},
         // dBase: names of 10 bytes, text of 254, dates without a time, no flags.
         {"ESRI Shapefile", true,  "shp",    true,  10,  false, 254, Reals::Decimals,   false, false,
          {T, I32, I32, I64, R, R, D, T, I32}, {"ENCODING=UTF-8"},
-         {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}},
+         {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}, Floats::AsReals},
         {"GeoJSON",        true,  "geojson",true,  0,   false, 0,   Reals::Json,       false, false,
-         {T, I32, I32, I64, R, R, D, DT, B}, {}, {"geojson", "json"}, {}},
+         {T, I32, I32, I64, R, R, D, DT, B}, {}, {"geojson", "json"}, {}, Floats::AsReals},
         {"FlatGeobuf",     true,  "fgb",    true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, DT, DT, B}, {}, {"fgb"}, {}},
+         {T, I16, I32, I64, R, F, DT, DT, B}, {}, {"fgb"}, {}, Floats::Singles},
         // The types in a .csvt file beside each layer, the geometry as WKT, and a byte order
-        // mark that says the text is UTF-8.
+        // mark that says the text is UTF-8; a Float with 8 significant digits.
         {"CSV",            true,  "csv",    true,  0,   false, 0,   Reals::Significant,false, false,
          {T, I16, I32, I64, R, F, D, DT, B},
-         {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}, {"csv", "csvt", "prj"}, {}},
+         {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}, {"csv", "csvt", "prj"}, {},
+         Floats::Significant8},
         {"OpenFileGDB",    false, "gdb",    true,  0,   false, 0,   Reals::Exact,      true,  false,
          {T, I16, I32, R, R, F, DT, DT, I32}, {},
          {"gdbtable", "gdbtablx", "gdbindexes", "atx", "spx", "freelist", "horizon"},
-         {"gdb", "timestamps"}},
+         {"gdb", "timestamps"}, Floats::Singles},
         // Names as the standard spells them, not lower-cased.
         {"SQLite",         false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}, {"sqlite", "db"}, {}},
+         {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}, {"sqlite", "db"}, {},
+         Floats::AsReals},
         // GDAL 3.6 knows no MapInfo charset for UTF-8: text goes out in the Neutral charset,
         // which says nothing of its encoding, so only ASCII is written.
         {"MapInfo File",   true,  "tab",    false, 31,  true,  254, Reals::Exact,      false, true,
          {T, I32, I32, R, R, R, D, DT, I32}, {},
-         {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}},
+         {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}, Floats::AsReals},
     };
     // clang-format on
     return formats;
@@ -235,6 +238,37 @@ Conversion Convert(const OutputFormat& format, const FieldRule& field, const std
         c.written = Format("%.0f", back);
         c.why = driver + " keeps " + field.dataType +
                 " as numbers with decimals, exact only up to 2^53 (9007199254740992)";
+        return c;
+    }
+    if (kept == Kind::Float && format.floats == Floats::Singles) {
+        // The single the format holds, in the fewest digits that make that single again: a
+        // value of no more digits than a single keeps (0.1) is the same value.
+        const float single = static_cast<float>(v);
+        if (!std::isfinite(single)) {
+            c.refused = true;
+            c.why = driver + " holds " + field.dataType +
+                    " as single precision numbers, and this one is beyond their range";
+            c.written.clear();
+            return c;
+        }
+        std::string held;
+        for (int digits = 1; digits <= 9; ++digits) {
+            held = Printed(single, digits);
+            if (std::strtof(held.c_str(), nullptr) == single) break;
+        }
+        if (CPLStrtod(held.c_str(), nullptr) == v) return c;
+        c.changed = true;
+        c.written = held;
+        c.why = driver + " holds " + field.dataType +
+                " as single precision numbers, of about 7 significant digits";
+        return c;
+    }
+    if (kept == Kind::Float && format.floats == Floats::Significant8) {
+        const std::string held = Printed(v, 8);
+        if (CPLStrtod(held.c_str(), nullptr) == v) return c;
+        c.changed = true;
+        c.written = held;
+        c.why = driver + " writes " + field.dataType + " numbers with 8 significant digits";
         return c;
     }
     if (back == v) return c;

@@ -51,6 +51,9 @@ struct OutputFormat {
     /// folder's): what an earlier export may have left in a folder that --overwrite replaces.
     std::vector<const char*> layerFiles;
     std::vector<const char*> datasetFiles;
+    /// How a Float field holds its numbers: as the reals rule says, as single precision numbers
+    /// (about 7 significant digits), or as text of 8 significant digits.
+    enum class Floats { AsReals, Singles, Significant8 } floats;
 
     /// The type a field of this kind is written as.
     Kind Keeps(Kind kind) const { return keeps[static_cast<std::size_t>(kind)]; }
