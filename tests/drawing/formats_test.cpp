@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DrawingTesting.h"
+#include "Formats.h"
 
 namespace {
 
@@ -279,6 +280,46 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
         EXPECT_EQ(std::vector<double>({box.MinX, box.MinY, box.MaxX, box.MaxY}),
                   std::vector<double>({510120, 3410260, 510180, 3410290}));
         EXPECT_EQ(OGR_G_Area(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(geometry))), 1800.0);
+    }
+}
+
+// What a format makes of a number before it is written: kept, written otherwise (the text the
+// output holds), or not written at all.
+TEST(DrawingFormats, NumbersAFormatCannotHoldAsTheyAreAreKnownBeforeTheyAreWritten) {
+    using Kind = cadcfg::drawing::FieldRule::Kind;
+    const struct {
+        const char* driver;
+        Kind kind;
+        const char* text;
+        bool changed, refused;
+        const char* written;  // when changed
+    } cases[] = {
+        {"GPKG", Kind::Float, "8848.12345", false, false, ""},  // GeoPackage holds a double
+        {"FlatGeobuf", Kind::Float, "0.1", false, false, ""},   // a single's own digits
+        {"FlatGeobuf", Kind::Float, "8848.12345", true, false, "8848.123"},
+        {"OpenFileGDB", Kind::Float, "1e39", false, true, ""},  // beyond a single
+        {"CSV", Kind::Float, "0.1", false, false, ""},
+        {"CSV", Kind::Float, "8848.12345", true, false, "8848.1234"},
+        {"ESRI Shapefile", Kind::Int64, "-99999999999999999", false, false, ""},  // 18 characters
+        {"ESRI Shapefile", Kind::Int64, "9223372036854775807", false, true, ""},
+        {"GPKG", Kind::Int64, "9223372036854775807", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.text);
+        const cadcfg::drawing::OutputFormat* format = cadcfg::drawing::FindOutputFormat(c.driver);
+        ASSERT_NE(format, nullptr);
+        cadcfg::drawing::FieldRule field;
+        field.code = "F";
+        field.dataType = c.kind == Kind::Float ? "Float" : "Int64";
+        field.kind = c.kind;
+        const cadcfg::drawing::Conversion conversion =
+            cadcfg::drawing::Convert(*format, field, c.text);
+        EXPECT_EQ(conversion.changed, c.changed) << conversion.why;
+        EXPECT_EQ(conversion.refused, c.refused) << conversion.why;
+        if (c.changed) {
+            EXPECT_EQ(conversion.written, c.written);
+        }
+        EXPECT_EQ(conversion.why.empty(), !c.changed && !c.refused);
     }
 }
 

@@ -27,34 +27,35 @@ const std::vector<OutputFormat>& Formats() {
     static const std::vector<OutputFormat> formats{
         // driver          folder ext       utf8   name ascii  text reals              laund. bounds
         {"GPKG",           false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}, Floats::AsReals},
-        // dBase: names of 10 bytes, text of 254, dates without a time, no flags.
+         {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}, Floats::AsReals, 0},
+        // dBase: names of 10 bytes, text of 254, whole numbers of 18 characters, dates without a
+        // time, no flags.
         {"ESRI Shapefile", true,  "shp",    true,  10,  false, 254, Reals::Decimals,   false, false,
          {T, I32, I32, I64, R, R, D, T, I32}, {"ENCODING=UTF-8"},
-         {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}, Floats::AsReals},
+         {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"}, {}, Floats::AsReals, 18},
         {"GeoJSON",        true,  "geojson",true,  0,   false, 0,   Reals::Json,       false, false,
-         {T, I32, I32, I64, R, R, D, DT, B}, {}, {"geojson", "json"}, {}, Floats::AsReals},
+         {T, I32, I32, I64, R, R, D, DT, B}, {}, {"geojson", "json"}, {}, Floats::AsReals, 0},
         {"FlatGeobuf",     true,  "fgb",    true,  0,   false, 0,   Reals::Exact,      false, false,
-         {T, I16, I32, I64, R, F, DT, DT, B}, {}, {"fgb"}, {}, Floats::Singles},
+         {T, I16, I32, I64, R, F, DT, DT, B}, {}, {"fgb"}, {}, Floats::Singles, 0},
         // The types in a .csvt file beside each layer, the geometry as WKT, and a byte order
         // mark that says the text is UTF-8; a Float with 8 significant digits.
         {"CSV",            true,  "csv",    true,  0,   false, 0,   Reals::Significant,false, false,
          {T, I16, I32, I64, R, F, D, DT, B},
          {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES", "WRITE_BOM=YES"}, {"csv", "csvt", "prj"}, {},
-         Floats::Significant8},
+         Floats::Significant8, 0},
         {"OpenFileGDB",    false, "gdb",    true,  0,   false, 0,   Reals::Exact,      true,  false,
          {T, I16, I32, R, R, F, DT, DT, I32}, {},
          {"gdbtable", "gdbtablx", "gdbindexes", "atx", "spx", "freelist", "horizon"},
-         {"gdb", "timestamps"}, Floats::Singles},
+         {"gdb", "timestamps"}, Floats::Singles, 0},
         // Names as the standard spells them, not lower-cased.
         {"SQLite",         false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}, {"sqlite", "db"}, {},
-         Floats::AsReals},
+         Floats::AsReals, 0},
         // GDAL 3.6 knows no MapInfo charset for UTF-8: text goes out in the Neutral charset,
         // which says nothing of its encoding, so only ASCII is written.
         {"MapInfo File",   true,  "tab",    false, 31,  true,  254, Reals::Exact,      false, true,
          {T, I32, I32, R, R, R, D, DT, I32}, {},
-         {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}, Floats::AsReals},
+         {"tab", "dat", "map", "id", "ind", "mif", "mid"}, {}, Floats::AsReals, 0},
     };
     // clang-format on
     return formats;
@@ -218,6 +219,15 @@ Conversion Convert(const OutputFormat& format, const FieldRule& field, const std
         return c;
     }
     c.written = Trimmed(text);
+    if (format.wholeChars && IsWhole(kept) && c.written.size() > format.wholeChars) {
+        c.refused = true;
+        c.why = driver + " holds whole numbers of at most " + std::to_string(format.wholeChars) +
+                " characters (a wider column reads back as numbers with decimals), and this one "
+                "has " +
+                std::to_string(c.written.size());
+        c.written.clear();
+        return c;
+    }
     if (!IsReal(kept) || !(IsReal(field.kind) || IsWhole(field.kind))) return c;
     const double v = CPLStrtod(c.written.c_str(), nullptr);
     std::string printed = RealText(format.reals, v);

@@ -54,6 +54,9 @@ struct OutputFormat {
     /// How a Float field holds its numbers: as the reals rule says, as single precision numbers
     /// (about 7 significant digits), or as text of 8 significant digits.
     enum class Floats { AsReals, Singles, Significant8 } floats;
+    /// The most characters a whole number may have, 0 for no limit: a dBase column wider than
+    /// 18 reads back as numbers with decimals.
+    std::size_t wholeChars;
 
     /// The type a field of this kind is written as.
     Kind Keeps(Kind kind) const { return keeps[static_cast<std::size_t>(kind)]; }
