@@ -89,12 +89,6 @@ const LikelyCodepage kLikely[] = {
     {"EUC-KR", "ANSI_949", "CP949"},
 };
 
-bool Ascii(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // The length of the well-formed UTF-8 character at text[i], or 0 when there is none.
 std::size_t Utf8Char(const std::string& text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -137,6 +131,12 @@ bool KnownEncoding(const std::string& encoding) {
     const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     ::iconv_close(cd);
+    return true;
+}
+
+bool Ascii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cadcfg::drawing {
@@ -17,6 +18,8 @@ std::string CodepageEncoding(const std::string& codepage);
 /// True when iconv can decode the encoding into UTF-8.
 bool KnownEncoding(const std::string& encoding);
 
+/// True when every byte of the text is ASCII (the same in every encoding a drawing has).
+bool Ascii(std::string_view text);
 /// True when the text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 /// U+10FFFF).
 bool ValidUtf8(const std::string& text);

@@ -31,12 +31,6 @@ bool TextCode(int code) {
            (code >= 470 && code <= 479) || code == 999 || (code >= 1000 && code <= 1003);
 }
 
-bool Ascii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string NormalHandle(const std::string& handle) {

@@ -24,12 +24,6 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-std::size_t Characters(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xc0) != 0x80;
-    return n;
-}
-
 FieldRule MakeFieldRule(const CGisEntAttrDef::AttrItem& item) {
     FieldRule f;
     f.code = item.AttrCode.str();

@@ -47,7 +47,4 @@ std::unique_ptr<OGRFieldDefn> Definition(const FieldRule& field);
 /// Sets a value that the field takes.
 void SetValue(OGRFeature& feature, int index, const FieldRule& field, const std::string& text);
 
-/// The number of characters of UTF-8 text.
-std::size_t Characters(const std::string& text);
-
 }  // namespace cadcfg::drawing

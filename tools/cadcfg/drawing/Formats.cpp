@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Encoding.h"
+
 namespace cadcfg::drawing {
 
 namespace {
@@ -123,12 +125,6 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
     return text.substr(0, end);
 }
 
-bool Ascii(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 bool IsWhole(Kind kind) {
     return kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Int64;
 }
@@ -213,8 +209,8 @@ Conversion Convert(const OutputFormat& format, const FieldRule& field, const std
     if (field.kind == Kind::Boolean) {
         // A flag kept as a number is 1 or 0, as it would be anyway.
         const std::string t = Trimmed(text);
-        const bool yes =
-            EQUAL(t.c_str(), "1") || EQUAL(t.c_str(), "true") || EQUAL(t.c_str(), "yes");
+        int yes = 0;
+        BooleanValue(t, yes);
         c.written = kept == Kind::Boolean ? t : yes ? "1" : "0";
         return c;
     }
