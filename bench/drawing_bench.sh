@@ -43,7 +43,7 @@ command -v ogr2ogr >/dev/null || { echo "drawing_bench.sh: no ogr2ogr (gdal-bin)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The options the tool's reader sets (tools/cadcfg/drawing/Reader.cpp): block references stay
+# The options the tool's reader sets (src/tools/drawing/Reader.cpp): block references stay
 # one feature, every group code GDAL does not handle comes as a raw value, and the texts of a
 # DXF R2007 or later (these drawings are R2010) are UTF-8.
 same_options=(--config DXF_INLINE_BLOCKS FALSE --config DXF_INCLUDE_RAW_CODE_VALUES TRUE

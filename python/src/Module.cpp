@@ -22,7 +22,7 @@
 #include "Text.h"
 
 #ifdef CADXMLCFG_PYTHON_CHECKER
-#include "Checker.h"
+#include <cadxmlcfg/tools/Checker.h>
 #endif
 
 namespace py = pybind11;
@@ -121,19 +121,19 @@ py::object g_loadFailure;  // the enum class
 
 #ifdef CADXMLCFG_PYTHON_CHECKER
 template <class S>
-auto RunChecksOn(S& standard, const cadcfg::CheckOptions& options, int)
-    -> decltype(cadcfg::RunChecks(standard, options)) {
-    return cadcfg::RunChecks(standard, options);
+auto RunChecksOn(S& standard, const cadxmlcfg::tools::CheckOptions& options, int)
+    -> decltype(cadxmlcfg::tools::RunChecks(standard, options)) {
+    return cadxmlcfg::tools::RunChecks(standard, options);
 }
 template <class S>
-cadcfg::CheckReport RunChecksOn(S&, const cadcfg::CheckOptions& options, long) {
-    return cadcfg::RunChecks(options);
+cadxmlcfg::tools::CheckReport RunChecksOn(S&, const cadxmlcfg::tools::CheckOptions& options, long) {
+    return cadxmlcfg::tools::RunChecks(options);
 }
 #endif
 
 py::list Check(Holder& holder, const py::object& ignore) {
 #ifdef CADXMLCFG_PYTHON_CHECKER
-    cadcfg::CheckOptions options;
+    cadxmlcfg::tools::CheckOptions options;
     options.cfgDir = DirectoryOf(holder);
     for (py::handle rule : py::iter(ignore)) {
         std::string id;
@@ -143,16 +143,16 @@ py::list Check(Holder& holder, const py::object& ignore) {
         }
         options.ignored.insert(id);
     }
-    const cadcfg::CheckReport report =
+    const cadxmlcfg::tools::CheckReport report =
         Released([&] { return RunChecksOn(holder.standard(), options, 0); });
     if (!report.ran) {
         PyErr_SetString(PyExc_OSError, report.error.c_str());
         throw py::error_already_set();
     }
     py::list findings;
-    for (const cadcfg::Diagnostic& d : report.diagnostics)
-        findings.append(
-            Finding{d.file, cadcfg::SeverityName(d.severity), d.rule, d.message, d.line, d.column});
+    for (const cadxmlcfg::tools::Diagnostic& d : report.diagnostics)
+        findings.append(Finding{d.file, cadxmlcfg::tools::SeverityName(d.severity), d.rule,
+                                d.message, d.line, d.column});
     return findings;
 #else
     (void)holder;

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Checker.h"
+#include <cadxmlcfg/tools/Checker.h>
 
 namespace checker_testing {
 
@@ -33,9 +33,9 @@ inline std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-inline std::vector<Finding> Findings(const cadcfg::CheckReport& report) {
+inline std::vector<Finding> Findings(const cadxmlcfg::tools::CheckReport& report) {
     std::vector<Finding> out;
-    for (const cadcfg::Diagnostic& d : report.diagnostics)
+    for (const cadxmlcfg::tools::Diagnostic& d : report.diagnostics)
         out.push_back({BaseName(d.file), d.line, d.rule});
     return out;
 }
@@ -47,11 +47,12 @@ inline std::string Describe(const std::vector<Finding>& findings) {
     return out.empty() ? "  (none)\n" : out;
 }
 
-inline cadcfg::CheckReport Check(const std::string& dir, std::set<std::string> ignored = {}) {
-    cadcfg::CheckOptions options;
+inline cadxmlcfg::tools::CheckReport Check(const std::string& dir,
+                                           std::set<std::string> ignored = {}) {
+    cadxmlcfg::tools::CheckOptions options;
     options.cfgDir = dir;
     options.ignored = std::move(ignored);
-    return cadcfg::RunChecks(options);
+    return cadxmlcfg::tools::RunChecks(options);
 }
 
 }  // namespace checker_testing

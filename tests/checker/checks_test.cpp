@@ -317,12 +317,12 @@ TEST(Checks, TableOfStandards) {
         testing_support::TempDir dir;
         for (const auto& [name, content] : c.files)
             dir.Write(name, content.compare(0, 5, "<?xml") == 0 ? content : kDecl + content);
-        cadcfg::CheckReport report = Check(dir.path(), {"file-missing"});
+        cadxmlcfg::tools::CheckReport report = Check(dir.path(), {"file-missing"});
         ASSERT_TRUE(report.ran) << c.name;
         // The links into the files a case does not write are not checked, as they should not be.
         report.diagnostics.erase(
             std::remove_if(report.diagnostics.begin(), report.diagnostics.end(),
-                           [&](const cadcfg::Diagnostic& d) {
+                           [&](const cadxmlcfg::tools::Diagnostic& d) {
                                return d.rule == "unchecked-links" &&
                                       !c.files.count(checker_testing::BaseName(d.file));
                            }),
@@ -332,7 +332,7 @@ TEST(Checks, TableOfStandards) {
         const std::vector<Finding> got = Findings(report);
         EXPECT_EQ(got, expected) << c.name << "\nexpected:\n"
                                  << Describe(expected) << "got:\n"
-                                 << Describe(got) << cadcfg::FormatText(report);
+                                 << Describe(got) << cadxmlcfg::tools::FormatText(report);
         if (c.messagePart && !report.diagnostics.empty()) {
             EXPECT_NE(report.diagnostics.front().message.find(c.messagePart), std::string::npos)
                 << c.name << ": " << report.diagnostics.front().message;
@@ -344,10 +344,10 @@ TEST(Checks, ReadsTheStandardItIsGivenAndNamesTheDirectoryOfTheOptions) {
     const std::string fixture = testing_support::SourceDir() + "/examples/broken/repeated-key";
     cadxmlcfg::Standard standard(fixture.c_str());
     testing_support::TempDir named;
-    cadcfg::CheckOptions options;
+    cadxmlcfg::tools::CheckOptions options;
     options.cfgDir = named.path();
     options.ignored = {"file-missing"};
-    const cadcfg::CheckReport report = cadcfg::RunChecks(standard, options);
+    const cadxmlcfg::tools::CheckReport report = cadxmlcfg::tools::RunChecks(standard, options);
     ASSERT_TRUE(report.ran) << report.error;
     EXPECT_EQ(Findings(report), (std::vector<Finding>{{"CADEntSet.xml", 7, "repeated-key"}}));
     ASSERT_EQ(report.diagnostics.size(), 1u);
@@ -359,11 +359,11 @@ TEST(Checks, ReadsTheStandardItIsGivenAndNamesTheDirectoryOfTheOptions) {
 TEST(Checks, UnreadableFileAndDirectory) {
     testing_support::TempDir dir;
     ASSERT_EQ(::mkdir(dir.File("CADLogicSet.xml").c_str(), 0755), 0);
-    const cadcfg::CheckReport report = Check(dir.path(), {"file-missing"});
+    const cadxmlcfg::tools::CheckReport report = Check(dir.path(), {"file-missing"});
     ASSERT_TRUE(report.ran);
     EXPECT_EQ(Findings(report), (std::vector<Finding>{{"CADLogicSet.xml", 0, "file-unreadable"}}));
 
-    const cadcfg::CheckReport none = Check(dir.File("no-such-directory"));
+    const cadxmlcfg::tools::CheckReport none = Check(dir.File("no-such-directory"));
     EXPECT_FALSE(none.ran);
     EXPECT_NE(none.error.find("no-such-directory"), std::string::npos) << none.error;
     EXPECT_TRUE(none.diagnostics.empty());
@@ -371,20 +371,20 @@ TEST(Checks, UnreadableFileAndDirectory) {
 
 TEST(Checks, IgnoredRulesAreDropped) {
     const std::string dir = testing_support::SourceDir() + "/examples/broken/not-a-number";
-    const cadcfg::CheckReport all = Check(dir);
-    const cadcfg::CheckReport some = Check(dir, {"not-a-number", "file-missing"});
+    const cadxmlcfg::tools::CheckReport all = Check(dir);
+    const cadxmlcfg::tools::CheckReport some = Check(dir, {"not-a-number", "file-missing"});
     EXPECT_FALSE(all.diagnostics.empty());
-    EXPECT_TRUE(some.diagnostics.empty()) << cadcfg::FormatText(some);
+    EXPECT_TRUE(some.diagnostics.empty()) << cadxmlcfg::tools::FormatText(some);
 }
 
 TEST(Checks, RecordsThatShadowEachOtherAreOneFindingNamingBoth) {
-    const cadcfg::CheckReport report =
+    const cadxmlcfg::tools::CheckReport report =
         Check(testing_support::SourceDir() + "/examples/broken/unreachable-record");
-    std::vector<const cadcfg::Diagnostic*> layers;
-    for (const cadcfg::Diagnostic& d : report.diagnostics)
+    std::vector<const cadxmlcfg::tools::Diagnostic*> layers;
+    for (const cadxmlcfg::tools::Diagnostic& d : report.diagnostics)
         if (checker_testing::BaseName(d.file) == "CADLayerSet.xml") layers.push_back(&d);
-    ASSERT_EQ(layers.size(), 1u) << cadcfg::FormatText(report);
-    const cadcfg::Diagnostic& d = *layers[0];
+    ASSERT_EQ(layers.size(), 1u) << cadxmlcfg::tools::FormatText(report);
+    const cadxmlcfg::tools::Diagnostic& d = *layers[0];
     EXPECT_EQ(d.line, 6);
     EXPECT_NE(d.message.find("lines 5 and 6"), std::string::npos) << d.message;
     EXPECT_NE(d.message.find("the first (line 5) in some lookups (getLayerItem)"),
@@ -404,12 +404,12 @@ TEST(Checks, StrictMakesWarningsFailButNotNotes) {
     for (const Row& row :
          {Row{"repeated-key", false, true}, Row{"advisory-link", false, false},
           Row{"dangling-link", true, true}, Row{"unreachable-record", false, true}}) {
-        cadcfg::CheckOptions options;
+        cadxmlcfg::tools::CheckOptions options;
         options.cfgDir = broken + row.fixture;
         options.ignored = {"file-missing"};
-        EXPECT_EQ(cadcfg::RunChecks(options).failed, row.failed) << row.fixture;
+        EXPECT_EQ(cadxmlcfg::tools::RunChecks(options).failed, row.failed) << row.fixture;
         options.strict = true;
-        EXPECT_EQ(cadcfg::RunChecks(options).failed, row.failedStrict) << row.fixture;
+        EXPECT_EQ(cadxmlcfg::tools::RunChecks(options).failed, row.failedStrict) << row.fixture;
     }
     EXPECT_TRUE(Check(broken + "no-such-directory").failed);
 }

@@ -107,7 +107,7 @@ const std::map<std::string, std::vector<Finding>>& Expected() {
 
 TEST(Fixtures, EachGivesExactlyItsFindings) {
     for (const auto& [fixture, rows] : Expected()) {
-        const cadcfg::CheckReport report = Check(Broken(fixture));
+        const cadxmlcfg::tools::CheckReport report = Check(Broken(fixture));
         ASSERT_TRUE(report.ran) << fixture << ": " << report.error;
         std::vector<Finding> expected = rows, got;
         std::set<std::string> expectedFiles;
@@ -122,7 +122,7 @@ TEST(Fixtures, EachGivesExactlyItsFindings) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected) << "fixture " << fixture << "\nexpected:\n"
                                  << Describe(expected) << "got:\n"
-                                 << Describe(got) << cadcfg::FormatText(report);
+                                 << Describe(got) << cadxmlcfg::tools::FormatText(report);
     }
 }
 
@@ -131,15 +131,15 @@ TEST(Fixtures, EveryRuleIsShown) {
     std::set<std::string> shown{"file-unreadable"};
     for (const auto& [fixture, rows] : Expected())
         for (const Finding& f : rows) shown.insert(f.rule);
-    for (const cadcfg::RuleInfo& rule : cadcfg::Rules())
+    for (const cadxmlcfg::tools::RuleInfo& rule : cadxmlcfg::tools::Rules())
         EXPECT_TRUE(shown.count(rule.id)) << "no fixture shows rule " << rule.id;
 }
 
 TEST(Fixtures, SampleStandardAndItsVariantsAreClean) {
     const std::string examples = testing_support::SourceDir() + "/examples/";
-    const cadcfg::CheckReport sample = Check(examples + "cfg");
+    const cadxmlcfg::tools::CheckReport sample = Check(examples + "cfg");
     ASSERT_TRUE(sample.ran) << sample.error;
-    EXPECT_TRUE(sample.diagnostics.empty()) << cadcfg::FormatText(sample);
+    EXPECT_TRUE(sample.diagnostics.empty()) << cadxmlcfg::tools::FormatText(sample);
     EXPECT_EQ(sample.filesRead, 11u);
     EXPECT_FALSE(sample.failed);
 
@@ -149,7 +149,7 @@ TEST(Fixtures, SampleStandardAndItsVariantsAreClean) {
         for (const auto& entry : std::filesystem::directory_iterator(examples + from))
             std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()),
                                        std::filesystem::copy_options::overwrite_existing);
-    const cadcfg::CheckReport variants = Check(dir.path());
+    const cadxmlcfg::tools::CheckReport variants = Check(dir.path());
     ASSERT_TRUE(variants.ran) << variants.error;
-    EXPECT_TRUE(variants.diagnostics.empty()) << cadcfg::FormatText(variants);
+    EXPECT_TRUE(variants.diagnostics.empty()) << cadxmlcfg::tools::FormatText(variants);
 }

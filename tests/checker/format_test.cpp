@@ -10,7 +10,7 @@
 
 namespace {
 
-cadcfg::CheckReport Broken(const std::string& fixture) {
+cadxmlcfg::tools::CheckReport Broken(const std::string& fixture) {
     return checker_testing::Check(testing_support::SourceDir() + "/examples/broken/" + fixture);
 }
 
@@ -24,21 +24,21 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TEST(Format, TextIsOneCompilerLinePerFindingThenASummary) {
-    const cadcfg::CheckReport report = Broken("bad-encoding");
+    const cadxmlcfg::tools::CheckReport report = Broken("bad-encoding");
     ASSERT_FALSE(report.diagnostics.empty());
-    const std::vector<std::string> lines = Lines(cadcfg::FormatText(report));
+    const std::vector<std::string> lines = Lines(cadxmlcfg::tools::FormatText(report));
     ASSERT_EQ(lines.size(), report.diagnostics.size() + 1);
     const std::regex shape(
         R"(^[^:]+(:[1-9][0-9]*(:[1-9][0-9]*)?)?: (error|warning|note): .+ \[[a-z-]+\]$)");
     for (std::size_t i = 0; i < report.diagnostics.size(); ++i) {
-        const cadcfg::Diagnostic& d = report.diagnostics[i];
+        const cadxmlcfg::tools::Diagnostic& d = report.diagnostics[i];
         EXPECT_TRUE(std::regex_match(lines[i], shape)) << lines[i];
         std::string where = d.file;
         if (d.line) where += ":" + std::to_string(d.line);
         if (d.line && d.column) where += ":" + std::to_string(d.column);
         EXPECT_EQ(lines[i].compare(0, where.size() + 2, where + ": "), 0) << lines[i];
         if (i) {
-            const cadcfg::Diagnostic& prev = report.diagnostics[i - 1];
+            const cadxmlcfg::tools::Diagnostic& prev = report.diagnostics[i - 1];
             EXPECT_TRUE(prev.file < d.file || (prev.file == d.file && prev.line <= d.line))
                 << "out of order: " << lines[i];
         }
@@ -46,21 +46,22 @@ TEST(Format, TextIsOneCompilerLinePerFindingThenASummary) {
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(^[0-9]+ errors?, [0-9]+ warnings?$)")))
         << lines.back();
     // The encoding finding names a column.
-    EXPECT_TRUE(
-        std::regex_search(cadcfg::FormatText(report), std::regex(R"(CADEntSet\.xml:6:11: error)")));
-    EXPECT_EQ(cadcfg::FormatText(cadcfg::CheckReport{}), "no problems found\n");
+    EXPECT_TRUE(std::regex_search(cadxmlcfg::tools::FormatText(report),
+                                  std::regex(R"(CADEntSet\.xml:6:11: error)")));
+    EXPECT_EQ(cadxmlcfg::tools::FormatText(cadxmlcfg::tools::CheckReport{}), "no problems found\n");
 }
 
 TEST(Format, JsonIsFindingsThenASummary) {
-    cadcfg::CheckReport report = Broken("unreachable-record");
+    cadxmlcfg::tools::CheckReport report = Broken("unreachable-record");
     // A text quoted from a file in a foreign encoding must not break the document.
-    report.diagnostics.push_back({"x.xml", 1, 0, cadcfg::Severity::Note, "r", "bad \xFF byte"});
-    const nlohmann::json j = nlohmann::json::parse(cadcfg::FormatJson(report));
+    report.diagnostics.push_back(
+        {"x.xml", 1, 0, cadxmlcfg::tools::Severity::Note, "r", "bad \xFF byte"});
+    const nlohmann::json j = nlohmann::json::parse(cadxmlcfg::tools::FormatJson(report));
     const nlohmann::json& findings = j.at("findings");
     ASSERT_EQ(findings.size(), report.diagnostics.size());
     std::size_t related = 0, counts[3] = {0, 0, 0};
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        const cadcfg::Diagnostic& d = report.diagnostics[i];
+        const cadxmlcfg::tools::Diagnostic& d = report.diagnostics[i];
         const nlohmann::json& f = findings[i];
         EXPECT_EQ(f.at("file").get<std::string>(), d.file);
         EXPECT_EQ(f.at("line").get<long>(), d.line);
@@ -68,7 +69,7 @@ TEST(Format, JsonIsFindingsThenASummary) {
             EXPECT_EQ(f.at("column").get<long>(), d.column);
         else
             EXPECT_TRUE(f.at("column").is_null()) << f.dump();
-        EXPECT_EQ(f.at("severity").get<std::string>(), cadcfg::SeverityName(d.severity));
+        EXPECT_EQ(f.at("severity").get<std::string>(), cadxmlcfg::tools::SeverityName(d.severity));
         EXPECT_EQ(f.at("rule").get<std::string>(), d.rule);
         EXPECT_FALSE(f.at("message").get<std::string>().empty());
         ASSERT_EQ(f.at("related").size(), d.related.size());
@@ -89,26 +90,26 @@ TEST(Format, JsonIsFindingsThenASummary) {
     // The summary closes the document.
     EXPECT_EQ(std::prev(j.end()).key(), "summary");
 
-    cadcfg::CheckReport failed;
+    cadxmlcfg::tools::CheckReport failed;
     failed.ran = false;
     failed.failed = true;
     failed.error = "cannot read";
-    const nlohmann::json none = nlohmann::json::parse(cadcfg::FormatJson(failed));
+    const nlohmann::json none = nlohmann::json::parse(cadxmlcfg::tools::FormatJson(failed));
     EXPECT_EQ(none.at("findings"), nlohmann::json::array());
     EXPECT_EQ(none.at("error"), "cannot read");
     EXPECT_TRUE(none.at("summary").at("failed").get<bool>());
 }
 
 TEST(Format, SarifHasTheRequiredFields) {
-    const cadcfg::CheckReport report = Broken("unreachable-record");
-    const nlohmann::json log = nlohmann::json::parse(cadcfg::FormatSarif(report));
+    const cadxmlcfg::tools::CheckReport report = Broken("unreachable-record");
+    const nlohmann::json log = nlohmann::json::parse(cadxmlcfg::tools::FormatSarif(report));
     EXPECT_EQ(log.at("version"), "2.1.0");
     const nlohmann::json& run = log.at("runs").at(0);
     const nlohmann::json& driver = run.at("tool").at("driver");
     EXPECT_EQ(driver.at("name"), "cadcfg");
     EXPECT_FALSE(driver.at("version").get<std::string>().empty());
     const nlohmann::json& rules = driver.at("rules");
-    ASSERT_EQ(rules.size(), cadcfg::Rules().size());
+    ASSERT_EQ(rules.size(), cadxmlcfg::tools::Rules().size());
     for (const nlohmann::json& rule : rules) {
         EXPECT_FALSE(rule.at("id").get<std::string>().empty());
         EXPECT_FALSE(rule.at("shortDescription").at("text").get<std::string>().empty());
@@ -121,10 +122,10 @@ TEST(Format, SarifHasTheRequiredFields) {
     std::size_t related = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const nlohmann::json& r = results[i];
-        const cadcfg::Diagnostic& d = report.diagnostics[i];
+        const cadxmlcfg::tools::Diagnostic& d = report.diagnostics[i];
         EXPECT_EQ(r.at("ruleId"), d.rule);
         EXPECT_EQ(rules.at(r.at("ruleIndex").get<std::size_t>()).at("id"), d.rule);
-        EXPECT_EQ(r.at("level"), cadcfg::SeverityName(d.severity));
+        EXPECT_EQ(r.at("level"), cadxmlcfg::tools::SeverityName(d.severity));
         EXPECT_FALSE(r.at("message").at("text").get<std::string>().empty());
         const nlohmann::json& loc = r.at("locations").at(0).at("physicalLocation");
         const std::string uri = loc.at("artifactLocation").at("uri");
@@ -153,10 +154,10 @@ TEST(Format, SarifHasTheRequiredFields) {
 }
 
 TEST(Format, SarifOfARunThatFailedSaysWhy) {
-    const cadcfg::CheckReport report =
+    const cadxmlcfg::tools::CheckReport report =
         checker_testing::Check(testing_support::SourceDir() + "/examples/no-such-directory");
     ASSERT_FALSE(report.ran);
-    const nlohmann::json log = nlohmann::json::parse(cadcfg::FormatSarif(report));
+    const nlohmann::json log = nlohmann::json::parse(cadxmlcfg::tools::FormatSarif(report));
     const nlohmann::json& run = log.at("runs").at(0);
     const nlohmann::json& invocation = run.at("invocations").at(0);
     EXPECT_FALSE(invocation.at("executionSuccessful").get<bool>());
@@ -164,5 +165,5 @@ TEST(Format, SarifOfARunThatFailedSaysWhy) {
     EXPECT_EQ(notification.at("level"), "error");
     EXPECT_EQ(notification.at("message").at("text"), report.error);
     EXPECT_EQ(run.at("results"), nlohmann::json::array());
-    EXPECT_EQ(run.at("tool").at("driver").at("rules").size(), cadcfg::Rules().size());
+    EXPECT_EQ(run.at("tool").at("driver").at("rules").size(), cadxmlcfg::tools::Rules().size());
 }

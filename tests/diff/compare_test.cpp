@@ -7,16 +7,16 @@
 
 #include <cadxmlcfg/cadxmlcfg.h>
 
-#include "Diff.h"
+#include <cadxmlcfg/tools/Diff.h>
 #include "Fixtures.h"
 
-using cadcfg::diff::RecordChange;
-using cadcfg::diff::StandardDiff;
 using cadxmlcfg::Conversion;
 using cadxmlcfg::FieldDescription;
 using cadxmlcfg::FileDescription;
 using cadxmlcfg::Form;
 using cadxmlcfg::LevelDescription;
+using cadxmlcfg::tools::diff::RecordChange;
+using cadxmlcfg::tools::diff::StandardDiff;
 using diff_testing::Files;
 using diff_testing::With;
 using testing_support::TempDir;
@@ -28,7 +28,7 @@ StandardDiff CompareFiles(const Files& older, const Files& newer) {
     diff_testing::Write(a, older);
     diff_testing::Write(b, newer);
     cadxmlcfg::Standard olderStandard{CComString(a.path())}, newerStandard{CComString(b.path())};
-    return cadcfg::diff::Compare(olderStandard, newerStandard);
+    return cadxmlcfg::tools::diff::Compare(olderStandard, newerStandard);
 }
 
 /// One line per difference: "FILE loaded: no -> yes", "FILE + KEY@line", "FILE - KEY@line",

@@ -5,7 +5,7 @@
 
 #include <cadxmlcfg/cadxmlcfg.h>
 
-#include "Diff.h"
+#include <cadxmlcfg/tools/Diff.h>
 #include "Fixtures.h"
 
 using diff_testing::Base;
@@ -24,7 +24,7 @@ struct Outcome {
 Outcome RunOn(const std::string& older, const std::string& newer,
               const std::string& format = "text") {
     Outcome r{};
-    r.code = cadcfg::diff::RunDiff(older, newer, format, r.out, r.err);
+    r.code = cadxmlcfg::tools::diff::RunDiff(older, newer, format, r.out, r.err);
     return r;
 }
 

@@ -22,7 +22,7 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
-#include "Drawing.h"
+#include <cadxmlcfg/tools/Drawing.h>
 #include "support/TempDir.h"
 
 namespace drawing_testing {
@@ -103,17 +103,18 @@ class StandardVariant {
 };
 
 /// A check's report with every finding it made, in the order they were made.
-struct CheckedDrawing : cadcfg::drawing::DrawingReport {
-    std::vector<cadcfg::drawing::DrawingDiagnostic> diagnostics;
+struct CheckedDrawing : cadxmlcfg::tools::drawing::DrawingReport {
+    std::vector<cadxmlcfg::tools::drawing::DrawingDiagnostic> diagnostics;
 };
 
 /// Checks a drawing with these options (their sink replaced by a list).
-inline CheckedDrawing Check(cadxmlcfg::Standard& standard, cadcfg::drawing::CheckOptions options) {
-    cadcfg::drawing::FindingList list;
+inline CheckedDrawing Check(cadxmlcfg::Standard& standard,
+                            cadxmlcfg::tools::drawing::CheckOptions options) {
+    cadxmlcfg::tools::drawing::FindingList list;
     options.findings = &list;
     CheckedDrawing out;
-    static_cast<cadcfg::drawing::DrawingReport&>(out) =
-        cadcfg::drawing::CheckDrawing(standard, options);
+    static_cast<cadxmlcfg::tools::drawing::DrawingReport&>(out) =
+        cadxmlcfg::tools::drawing::CheckDrawing(standard, options);
     out.diagnostics = std::move(list.items);
     return out;
 }
@@ -122,7 +123,7 @@ inline CheckedDrawing Check(cadxmlcfg::Standard& standard, cadcfg::drawing::Chec
 inline CheckedDrawing Check(const std::string& drawing, const std::string& cfg = SampleStandard(),
                             const std::string& app = "CADXMLCFG") {
     cadxmlcfg::Standard standard{CComString(cfg)};
-    cadcfg::drawing::CheckOptions options;
+    cadxmlcfg::tools::drawing::CheckOptions options;
     options.drawing = drawing;
     options.convention.xdataApp = app;
     return Check(standard, options);

@@ -14,15 +14,15 @@
 #include <ogr_geometry.h>
 
 #include "DrawingTesting.h"
-#include "Encoding.h"
-#include "Fields.h"
-#include "Judge.h"
-#include "Reader.h"
+#include "tools/drawing/Encoding.h"
+#include "tools/drawing/Fields.h"
+#include "tools/drawing/Judge.h"
+#include "tools/drawing/Reader.h"
 
 namespace {
 
 using namespace drawing_testing;
-using cadcfg::drawing::DrawingDiagnostic;
+using cadxmlcfg::tools::drawing::DrawingDiagnostic;
 
 // A finding as the tests name it: rule, entity handle, layer.
 using Found = std::tuple<std::string, std::string, std::string>;
@@ -36,7 +36,7 @@ std::multiset<Found> Findings(const CheckedDrawing& report) {
 TEST(DrawingCheck, TheSampleSheetIsClean) {
     const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"));
     ASSERT_TRUE(report.ran) << report.error;
-    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_TRUE(report.diagnostics.empty()) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(report.summary.entities, 17u);
     EXPECT_EQ(report.summary.coded, 17u);
     EXPECT_EQ(report.summary.clean, 17u);
@@ -53,7 +53,7 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
         planted.emplace(fault["rule"], fault["handle"], fault["layer"]);
         rules.insert(fault["rule"].get<std::string>());
     }
-    EXPECT_EQ(Findings(report), planted) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(Findings(report), planted) << cadxmlcfg::tools::drawing::FormatText(report);
     for (const auto& [rule, count] : report.summary.perRule) EXPECT_EQ(count, 1u) << rule;
 
     // Every rule has its fault, but the one the sample standard cannot break (below) and those
@@ -65,7 +65,7 @@ TEST(DrawingCheck, EachRuleFiresOnItsPlantedFaultAndNothingElse) {
     const std::set<std::string> reading{"cut-off-drawing",     "passed-over-entities",
                                         "unknown-codepage",    "undecodable-text",
                                         "invalid-coordinates", "unread-property"};
-    for (const cadcfg::RuleInfo& rule : cadcfg::drawing::DrawingRules()) {
+    for (const cadxmlcfg::tools::RuleInfo& rule : cadxmlcfg::tools::drawing::DrawingRules()) {
         if (elsewhere.count(rule.id) || reading.count(rule.id)) continue;
         EXPECT_TRUE(rules.count(rule.id)) << rule.id;
     }
@@ -108,7 +108,7 @@ TEST(DrawingCheck, ARequiredFieldWithoutValueOrDefaultIsMissing) {
                               "ID=\"RESA_ATT\">");
     const std::string drawing = Drawings::Get().Path("no-elevation.dxf");
     const CheckedDrawing missing = Check(drawing, cfg.Dir());
-    ASSERT_EQ(missing.diagnostics.size(), 1u) << cadcfg::drawing::FormatText(missing);
+    ASSERT_EQ(missing.diagnostics.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(missing);
     EXPECT_EQ(missing.diagnostics[0].rule, "attribute-missing");
     EXPECT_NE(missing.diagnostics[0].message.find("SpotHeights.ELEV"), std::string::npos);
     // With the sample's default the same spot height is clean.
@@ -133,9 +133,9 @@ TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
         if (d.rule != "standard-value") continue;
         said.push_back(d.message);
         EXPECT_FALSE(d.handle.empty()) << d.message;
-        EXPECT_EQ(d.severity, cadcfg::Severity::Warning);
+        EXPECT_EQ(d.severity, cadxmlcfg::tools::Severity::Warning);
     }
-    ASSERT_EQ(said.size(), 4u) << cadcfg::drawing::FormatText(report);
+    ASSERT_EQ(said.size(), 4u) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(report.summary.perRule.at("standard-value"), 4u);
     const auto saying = [&](const char* part) {
         return std::count_if(said.begin(), said.end(), [&](const std::string& m) {
@@ -150,7 +150,7 @@ TEST(DrawingCheck, StandardValuesTheFeaturesCannotUseAreSaidOnceARecord) {
 
 TEST(DrawingCheck, IgnoredRulesAreDroppedAndTheirEntitiesCountClean) {
     cadxmlcfg::Standard standard{CComString(SampleStandard())};
-    cadcfg::drawing::CheckOptions options;
+    cadxmlcfg::tools::drawing::CheckOptions options;
     options.drawing = Drawings::Get().Path("faults.dxf");
     options.ignored = {"no-code", "layer-colour"};
     const CheckedDrawing report = Check(standard, options);
@@ -167,7 +167,7 @@ TEST(DrawingCheck, TheCodeIsReadFromTheNamedApplicationOnly) {
     EXPECT_EQ(byDefault.diagnostics[0].rule, "no-code");
     EXPECT_EQ(byDefault.summary.coded, 0u);
     const CheckedDrawing named = Check(drawing, SampleStandard(), "SURVEY");
-    EXPECT_TRUE(named.diagnostics.empty()) << cadcfg::drawing::FormatText(named);
+    EXPECT_TRUE(named.diagnostics.empty()) << cadxmlcfg::tools::drawing::FormatText(named);
     EXPECT_EQ(named.summary.coded, 1u);
 }
 
@@ -183,10 +183,10 @@ TEST(DrawingCheck, AStandardThatDoesNotLoadStopsTheCheck) {
 TEST(DrawingReader, TextsAreDecodedAsTheVersionSays) {
     for (const char* name : {"r2000-gbk.dxf", "r2004-escaped.dxf", "r2010-utf8.dxf"}) {
         SCOPED_TRACE(name);
-        cadcfg::drawing::DrawingReader reader;
+        cadxmlcfg::tools::drawing::DrawingReader reader;
         std::string error;
         ASSERT_TRUE(reader.Open(Drawings::Get().Path(name), {}, "", error)) << error;
-        cadcfg::drawing::DrawingEntity entity;
+        cadxmlcfg::tools::drawing::DrawingEntity entity;
         ASSERT_TRUE(reader.Next(entity));
         EXPECT_EQ(entity.layer, "控制点");
         EXPECT_EQ(entity.code, "110101");
@@ -199,21 +199,21 @@ TEST(DrawingReader, TextsAreDecodedAsTheVersionSays) {
 
 // The colours are compared as GDAL renders them; the table must render each number alike.
 TEST(DrawingReader, ColourNumbersRenderAsGdalRendersThem) {
-    cadcfg::drawing::DrawingReader reader;
+    cadxmlcfg::tools::drawing::DrawingReader reader;
     std::string error;
     ASSERT_TRUE(reader.Open(Drawings::Get().Path("colours.dxf"), {}, "", error)) << error;
-    cadcfg::drawing::DrawingEntity entity;
+    cadxmlcfg::tools::drawing::DrawingEntity entity;
     int colour = 0;
     while (reader.Next(entity)) {
         ++colour;
         ASSERT_TRUE(entity.hasColour);
-        EXPECT_EQ(entity.rgb, cadcfg::drawing::ColourRgb(colour)) << "colour " << colour;
+        EXPECT_EQ(entity.rgb, cadxmlcfg::tools::drawing::ColourRgb(colour)) << "colour " << colour;
     }
     EXPECT_EQ(colour, 255);
 }
 
 TEST(GisFields, ValuesAreJudgedByDataTypeLengthAndDomain) {
-    using cadcfg::drawing::Refusal;
+    using cadxmlcfg::tools::drawing::Refusal;
     auto field = [](const char* type, int length, const char* domain) {
         CGisEntAttrDef::AttrItem item;
         item.AttrCode = "F";
@@ -221,7 +221,7 @@ TEST(GisFields, ValuesAreJudgedByDataTypeLengthAndDomain) {
         item.Length = length;
         item.Domain = domain;
         item.IsNull = 1;
-        return cadcfg::drawing::MakeFieldRule(item);
+        return cadxmlcfg::tools::drawing::MakeFieldRule(item);
     };
     const struct {
         const char* type;
@@ -250,7 +250,7 @@ TEST(GisFields, ValuesAreJudgedByDataTypeLengthAndDomain) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(cadcfg::drawing::Judge(field(c.type, c.length, c.domain), c.value, why),
+        EXPECT_EQ(cadxmlcfg::tools::drawing::Judge(field(c.type, c.length, c.domain), c.value, why),
                   c.expected)
             << c.type << " " << c.length << " [" << c.domain << "] \"" << c.value << "\"";
     }
@@ -260,20 +260,20 @@ TEST(GisFields, ValuesAreJudgedByDataTypeLengthAndDomain) {
 
 CheckedDrawing CheckWith(const std::string& name, const std::string& encoding) {
     cadxmlcfg::Standard standard{CComString(SampleStandard())};
-    cadcfg::drawing::CheckOptions options;
+    cadxmlcfg::tools::drawing::CheckOptions options;
     options.drawing = Drawings::Get().Path(name);
     options.encoding = encoding;
     return Check(standard, options);
 }
 
 // The entities of a drawing as the reader gives them, with the handle as key.
-std::vector<cadcfg::drawing::DrawingEntity> ReadAll(const std::string& name,
-                                                    const std::string& encoding = "") {
-    cadcfg::drawing::DrawingReader reader;
+std::vector<cadxmlcfg::tools::drawing::DrawingEntity> ReadAll(const std::string& name,
+                                                              const std::string& encoding = "") {
+    cadxmlcfg::tools::drawing::DrawingReader reader;
     std::string error;
-    std::vector<cadcfg::drawing::DrawingEntity> out;
+    std::vector<cadxmlcfg::tools::drawing::DrawingEntity> out;
     EXPECT_TRUE(reader.Open(Drawings::Get().Path(name), {}, encoding, error)) << error;
-    cadcfg::drawing::DrawingEntity entity;
+    cadxmlcfg::tools::drawing::DrawingEntity entity;
     while (reader.Next(entity)) out.push_back(std::move(entity));
     return out;
 }
@@ -318,10 +318,10 @@ TEST(DrawingReader, CodepagesAsCadProgramsSpellThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codepage);
-        const std::string encoding = cadcfg::drawing::CodepageEncoding(c.codepage);
+        const std::string encoding = cadxmlcfg::tools::drawing::CodepageEncoding(c.codepage);
         EXPECT_EQ(encoding, c.encoding);
         if (!encoding.empty()) {
-            EXPECT_TRUE(cadcfg::drawing::KnownEncoding(encoding));
+            EXPECT_TRUE(cadxmlcfg::tools::drawing::KnownEncoding(encoding));
         }
     }
 }
@@ -342,7 +342,8 @@ TEST(DrawingReader, EscapesBecomeTheirCharacters) {
         {"\\U+0000", "\\U+0000"},
         {"plain", "plain"},
     };
-    for (const auto& c : cases) EXPECT_EQ(cadcfg::drawing::Unescape(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(cadxmlcfg::tools::drawing::Unescape(c.text), c.expected) << c.text;
 }
 
 TEST(DrawingJudge, AFigureIsClosedWhenItsLinesJoinIntoRings) {
@@ -363,7 +364,7 @@ TEST(DrawingJudge, AFigureIsClosedWhenItsLinesJoinIntoRings) {
         OGRGeometry* geometry = nullptr;
         ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.wkt, nullptr, &geometry), OGRERR_NONE);
         std::unique_ptr<OGRGeometry> owned(geometry);
-        EXPECT_EQ(cadcfg::drawing::OpenFigure(geometry), c.open) << c.wkt;
+        EXPECT_EQ(cadxmlcfg::tools::drawing::OpenFigure(geometry), c.open) << c.wkt;
     }
 }
 
@@ -380,7 +381,7 @@ TEST(DrawingReader, BlockNamesAndAttributeTagsAreDecoded) {
     const StandardVariant cfg("CADEntSet.xml", "<Ent>SJD</Ent>",
                               "<Ent>\xC8\xFD\xBD\xC7\xB5\xE3</Ent>");
     const CheckedDrawing report = Check(Drawings::Get().Path("r2000-gbk-blocks.dxf"), cfg.Dir());
-    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_TRUE(report.diagnostics.empty()) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(report.summary.coded, 1u);
 }
 
@@ -396,12 +397,13 @@ TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
     const CheckedDrawing unknown = CheckWith("ansi99999.dxf", "");
     ASSERT_TRUE(unknown.ran) << unknown.error;
     const auto found = OfRule(unknown, "unknown-codepage");
-    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(unknown);
+    ASSERT_EQ(found.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(unknown);
     EXPECT_NE(found[0]->message.find("ANSI_99999"), std::string::npos);
     const CheckedDrawing asked = CheckWith("ansi99999-gbk.dxf", "CP936");
     ASSERT_TRUE(asked.ran) << asked.error;
     EXPECT_TRUE(OfRule(asked, "unknown-codepage").empty());
-    EXPECT_TRUE(OfRule(asked, "undefined-layer").empty()) << cadcfg::drawing::FormatText(asked);
+    EXPECT_TRUE(OfRule(asked, "undefined-layer").empty())
+        << cadxmlcfg::tools::drawing::FormatText(asked);
     const auto gbk = ReadAll("ansi99999-gbk.dxf", "CP936");
     ASSERT_EQ(gbk.size(), 1u);
     EXPECT_EQ(gbk[0].layer, "控制点");
@@ -415,7 +417,7 @@ TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
 TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     const CheckedDrawing report = CheckWith("r2010-gbk-xdata.dxf", "");
     auto found = OfRule(report, "undecodable-text");
-    ASSERT_EQ(found.size(), 2u) << cadcfg::drawing::FormatText(report);
+    ASSERT_EQ(found.size(), 2u) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(found[0]->handle, "");           // the layer's name in the layer table
     EXPECT_EQ(found[0]->layer, "\xCD\xBC??");  // CD BC happens to be valid UTF-8
     EXPECT_GT(found[0]->line, 0);
@@ -438,7 +440,7 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     // An R2000 drawing whose header says GBK and whose texts are Shift-JIS.
     const CheckedDrawing legacy = CheckWith("sjis-under-936.dxf", "");
     found = OfRule(legacy, "undecodable-text");
-    ASSERT_EQ(found.size(), 2u) << cadcfg::drawing::FormatText(legacy);
+    ASSERT_EQ(found.size(), 2u) << cadxmlcfg::tools::drawing::FormatText(legacy);
     EXPECT_NE(found[1]->message.find("not valid CP936"), std::string::npos) << found[1]->message;
     EXPECT_NE(found[1]->message.find("likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding "
                                      "CP932 reads it so)"),
@@ -453,7 +455,7 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
 TEST(DrawingCheck, ATextThatGdalCutsIsSaidToBeCut) {
     const CheckedDrawing report = CheckWith("r2010-long-text.dxf", "");
     const auto found = OfRule(report, "undecodable-text");
-    ASSERT_EQ(found.size(), 1u) << cadcfg::drawing::FormatText(report);
+    ASSERT_EQ(found.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_NE(found[0]->message.find("valid in the file, but GDAL gives it cut"), std::string::npos)
         << found[0]->message;
     const auto entities = ReadAll("r2010-long-text.dxf");
@@ -481,23 +483,23 @@ TEST(DrawingCheck, BlockReferencesAreJudgedOncePerEntity) {
         {"passed-over-entities", "", ""},
         {"passed-over-entities", "", ""},
     };
-    EXPECT_EQ(Findings(report), expected) << cadcfg::drawing::FormatText(report);
+    EXPECT_EQ(Findings(report), expected) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(report.summary.entities, 7u);
     EXPECT_EQ(report.summary.passedOver,
               (std::map<std::string, std::size_t>{{"3DSOLID", 2}, {"IMAGE", 1}}));
-    EXPECT_NE(cadcfg::drawing::FormatText(report).find(
+    EXPECT_NE(cadxmlcfg::tools::drawing::FormatText(report).find(
                   ": 7 entities read, 4 coded, 1 clean\n  passed-over-entities: 2\n"),
               std::string::npos)
-        << cadcfg::drawing::FormatText(report);
-    EXPECT_NE(
-        cadcfg::drawing::FormatText(report).find("  passed over by GDAL: 3DSOLID 2, IMAGE 1\n"),
-        std::string::npos);
+        << cadxmlcfg::tools::drawing::FormatText(report);
+    EXPECT_NE(cadxmlcfg::tools::drawing::FormatText(report).find(
+                  "  passed over by GDAL: 3DSOLID 2, IMAGE 1\n"),
+              std::string::npos);
 }
 
 TEST(DrawingCheck, CoordinatesThatAreNoNumbersStayOut) {
     const CheckedDrawing report = CheckWith("nan.dxf", "");
     const auto invalid = OfRule(report, "invalid-coordinates");
-    ASSERT_EQ(invalid.size(), 1u) << cadcfg::drawing::FormatText(report);
+    ASSERT_EQ(invalid.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(report);
     const auto outside = OfRule(report, "outside-extent");
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_NE(outside[0]->message.find("(1e+308, 0)"), std::string::npos) << outside[0]->message;
@@ -506,11 +508,11 @@ TEST(DrawingCheck, CoordinatesThatAreNoNumbersStayOut) {
     // The export leaves the entity out and writes the others.
     cadxmlcfg::Standard standard{CComString(SampleStandard())};
     testing_support::TempDir dir;
-    cadcfg::drawing::ExportOptions options;
+    cadxmlcfg::tools::drawing::ExportOptions options;
     options.drawing = Drawings::Get().Path("nan.dxf");
     options.output = dir.File("nan.gpkg");
-    const cadcfg::drawing::DrawingReport exported =
-        cadcfg::drawing::ExportDrawing(standard, options);
+    const cadxmlcfg::tools::drawing::DrawingReport exported =
+        cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
     ASSERT_TRUE(exported.ran) << exported.error;
     GDALDatasetUniquePtr dataset = OpenDataset(options.output);
     ASSERT_TRUE(dataset);
@@ -532,12 +534,12 @@ TEST(DrawingCheck, LineTypesByLayerInEitherSpelling) {
                                   "<Code>410101</Code>");
         const CheckedDrawing report = Check(drawing, cfg.Dir());
         const auto wrong = OfRule(report, "wrong-linetype");
-        EXPECT_EQ(wrong.size(), c.wrong) << cadcfg::drawing::FormatText(report);
+        EXPECT_EQ(wrong.size(), c.wrong) << cadxmlcfg::tools::drawing::FormatText(report);
         for (const DrawingDiagnostic* d : wrong)
             EXPECT_NE(d->message.find("Continuous (its layer's)"), std::string::npos);
         // The one by block is not judged, and said so.
         const auto unread = OfRule(report, "unread-property");
-        ASSERT_EQ(unread.size(), 1u) << cadcfg::drawing::FormatText(report);
+        ASSERT_EQ(unread.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(report);
         EXPECT_NE(unread[0]->message.find("line type of this LWPOLYLINE is not known (it is "
                                           "ByBlock, outside any block)"),
                   std::string::npos)
@@ -549,7 +551,7 @@ TEST(DrawingCheck, LineTypesByLayerInEitherSpelling) {
 TEST(DrawingCheck, TheCodesLayerIdInAnotherLetterCaseIsItsLayer) {
     const StandardVariant cfg("CADEntSet.xml", "<LayerID>KZD</LayerID>", "<LayerID>kzd</LayerID>");
     const CheckedDrawing report = Check(Drawings::Get().Path("sheet.dxf"), cfg.Dir());
-    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_TRUE(report.diagnostics.empty()) << cadxmlcfg::tools::drawing::FormatText(report);
 }
 
 // A drawing cut off is an error of the check, at the last line read, and the export writes
@@ -572,7 +574,7 @@ TEST(DrawingCheck, ADrawingCutOffIsAnErrorAndIsNotExported) {
         const CheckedDrawing report = CheckWith(c.name, "");
         ASSERT_TRUE(report.ran) << report.error;
         const auto cut = OfRule(report, "cut-off-drawing");
-        ASSERT_EQ(cut.size(), 1u) << cadcfg::drawing::FormatText(report);
+        ASSERT_EQ(cut.size(), 1u) << cadxmlcfg::tools::drawing::FormatText(report);
         EXPECT_NE(cut[0]->message.find(c.says), std::string::npos) << cut[0]->message;
         if (c.atLastLine) {
             EXPECT_EQ(cut[0]->line, lines);
@@ -613,7 +615,7 @@ TEST(DrawingExport, TheEncodingAskedForReadsEveryText) {
 TEST(DrawingCheck, ADrawingWithoutHandlesCountsItsEntitiesOnce) {
     const CheckedDrawing report = CheckWith("no-handles.dxf", "");
     ASSERT_TRUE(report.ran) << report.error;
-    EXPECT_TRUE(report.diagnostics.empty()) << cadcfg::drawing::FormatText(report);
+    EXPECT_TRUE(report.diagnostics.empty()) << cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_EQ(report.summary.entities, 2u);
     EXPECT_EQ(report.summary.clean, 2u);
     EXPECT_TRUE(report.summary.passedOver.empty());

@@ -134,10 +134,11 @@ TEST(DrawingExport, EveryGisLayerOfTheSampleSheetFieldByField) {
 TEST(DrawingExport, WhatCannotBeExportedIsReportedAndSummedPerGisLayer) {
     cadxmlcfg::Standard standard{CComString(SampleStandard())};
     testing_support::TempDir dir;
-    cadcfg::drawing::ExportOptions options;
+    cadxmlcfg::tools::drawing::ExportOptions options;
     options.drawing = Drawings::Get().Path("faults.dxf");
     options.output = dir.File("faults.gpkg");
-    const cadcfg::drawing::DrawingReport report = cadcfg::drawing::ExportDrawing(standard, options);
+    const cadxmlcfg::tools::drawing::DrawingReport report =
+        cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
     ASSERT_TRUE(report.ran) << report.error;
     std::map<std::string, std::pair<std::size_t, std::size_t>> counts;
     for (const auto& g : report.gisLayers) counts[g.name] = {g.exported, g.refused};
@@ -146,7 +147,7 @@ TEST(DrawingExport, WhatCannotBeExportedIsReportedAndSummedPerGisLayer) {
     EXPECT_EQ(counts["Buildings"], Counts(4, 1));
     EXPECT_EQ(counts["Roads"], Counts(5, 1));
     EXPECT_EQ(counts["SpotHeights"], Counts(5, 0));
-    const std::string text = cadcfg::drawing::FormatText(report);
+    const std::string text = cadxmlcfg::tools::drawing::FormatText(report);
     EXPECT_NE(text.find("  Buildings (RESA): 4 exported, 1 not exported\n"), std::string::npos)
         << text;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DrawingTesting.h"
-#include "Formats.h"
+#include "tools/drawing/Formats.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ std::string Canonical(OGRFeature& feature, int i) {
 }
 
 // The field a finding names: `field "CODE"` in its message.
-std::string FieldOf(const cadcfg::drawing::DrawingDiagnostic& d) {
+std::string FieldOf(const cadxmlcfg::tools::drawing::DrawingDiagnostic& d) {
     const std::size_t at = d.message.find("field \"");
     if (at == std::string::npos) return "?";
     const std::size_t start = at + 7;
@@ -213,14 +213,14 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
         SCOPED_TRACE(c.driver);
         cadxmlcfg::Standard standard{CComString(FormatsStandard().Dir())};
         testing_support::TempDir dir;
-        cadcfg::drawing::ExportOptions options;
+        cadxmlcfg::tools::drawing::ExportOptions options;
         options.drawing = Drawings::Get().Path("formats.dxf");
         options.output = dir.File(c.output);
         options.format = c.driver;
-        cadcfg::drawing::FindingList found;
+        cadxmlcfg::tools::drawing::FindingList found;
         options.findings = &found;
-        const cadcfg::drawing::DrawingReport report =
-            cadcfg::drawing::ExportDrawing(standard, options);
+        const cadxmlcfg::tools::drawing::DrawingReport report =
+            cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
         ASSERT_TRUE(report.ran) << report.error;
         std::string text;
         for (const auto& d : found.items) text += d.message + " [" + d.rule + "]\n";
@@ -235,8 +235,8 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
             EXPECT_FALSE(d.handle.empty()) << d.message;
         }
         EXPECT_EQ(said, c.findings) << text;
-        EXPECT_EQ(cadcfg::drawing::Fails(report, false), changed) << text;
-        EXPECT_EQ(cadcfg::drawing::Fails(report, true), !c.findings.empty()) << text;
+        EXPECT_EQ(cadxmlcfg::tools::drawing::Fails(report, false), changed) << text;
+        EXPECT_EQ(cadxmlcfg::tools::drawing::Fails(report, true), !c.findings.empty()) << text;
 
         // Read back: every field, and what the output says of its text.
         const std::string path = c.layer.empty() ? options.output : options.output + "/" + c.layer;
@@ -286,7 +286,7 @@ TEST(DrawingFormats, EveryValueReadBackIsWhatWasMeantOrWhatTheExportSaid) {
 // What a format makes of a number before it is written: kept, written otherwise (the text the
 // output holds), or not written at all.
 TEST(DrawingFormats, NumbersAFormatCannotHoldAsTheyAreAreKnownBeforeTheyAreWritten) {
-    using Kind = cadcfg::drawing::FieldRule::Kind;
+    using Kind = cadxmlcfg::tools::drawing::FieldRule::Kind;
     const struct {
         const char* driver;
         Kind kind;
@@ -306,14 +306,15 @@ TEST(DrawingFormats, NumbersAFormatCannotHoldAsTheyAreAreKnownBeforeTheyAreWritt
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.driver) + " " + c.text);
-        const cadcfg::drawing::OutputFormat* format = cadcfg::drawing::FindOutputFormat(c.driver);
+        const cadxmlcfg::tools::drawing::OutputFormat* format =
+            cadxmlcfg::tools::drawing::FindOutputFormat(c.driver);
         ASSERT_NE(format, nullptr);
-        cadcfg::drawing::FieldRule field;
+        cadxmlcfg::tools::drawing::FieldRule field;
         field.code = "F";
         field.dataType = c.kind == Kind::Float ? "Float" : "Int64";
         field.kind = c.kind;
-        const cadcfg::drawing::Conversion conversion =
-            cadcfg::drawing::Convert(*format, field, c.text);
+        const cadxmlcfg::tools::drawing::Conversion conversion =
+            cadxmlcfg::tools::drawing::Convert(*format, field, c.text);
         EXPECT_EQ(conversion.changed, c.changed) << conversion.why;
         EXPECT_EQ(conversion.refused, c.refused) << conversion.why;
         if (c.changed) {
@@ -344,14 +345,14 @@ TEST(DrawingFormats, DigitsAFormatDropsAreSaid) {
         SCOPED_TRACE(c.driver);
         cadxmlcfg::Standard standard{CComString(elevations.Dir())};
         testing_support::TempDir dir;
-        cadcfg::drawing::ExportOptions options;
+        cadxmlcfg::tools::drawing::ExportOptions options;
         options.drawing = Drawings::Get().Path("elevations.dxf");
         options.output = dir.File(c.output);
         options.format = c.driver;
-        cadcfg::drawing::FindingList found;
+        cadxmlcfg::tools::drawing::FindingList found;
         options.findings = &found;
-        const cadcfg::drawing::DrawingReport report =
-            cadcfg::drawing::ExportDrawing(standard, options);
+        const cadxmlcfg::tools::drawing::DrawingReport report =
+            cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
         ASSERT_TRUE(report.ran) << report.error;
         std::vector<std::string> said;
         for (const auto& d : found.items) {
@@ -390,13 +391,13 @@ TEST(DrawingFormats, CoordinatesMapInfoRoundsAreSaid) {
                               "<Code>VEGA</Code>");
     cadxmlcfg::Standard standard{CComString(cfg.Dir())};
     testing_support::TempDir dir;
-    cadcfg::drawing::ExportOptions options;
+    cadxmlcfg::tools::drawing::ExportOptions options;
     options.drawing = Drawings::Get().Path("formats.dxf");
     options.output = dir.File("tab");
     options.format = "MapInfo File";
-    cadcfg::drawing::FindingList found;
+    cadxmlcfg::tools::drawing::FindingList found;
     options.findings = &found;
-    ASSERT_TRUE(cadcfg::drawing::ExportDrawing(standard, options).ran);
+    ASSERT_TRUE(cadxmlcfg::tools::drawing::ExportDrawing(standard, options).ran);
     std::size_t rounded = 0;
     for (const auto& d : found.items) {
         if (d.rule != "coordinates-rounded") continue;

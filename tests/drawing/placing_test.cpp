@@ -20,14 +20,14 @@
 
 #include "DrawingCommands.h"
 #include "DrawingTesting.h"
-#include "Placing.h"
+#include "tools/drawing/Placing.h"
 
 namespace {
 
 using namespace drawing_testing;
-using cadcfg::drawing::DrawingReport;
-using cadcfg::drawing::ExportOptions;
-using cadcfg::drawing::Placement;
+using cadxmlcfg::tools::drawing::DrawingReport;
+using cadxmlcfg::tools::drawing::ExportOptions;
+using cadxmlcfg::tools::drawing::Placement;
 namespace fs = std::filesystem;
 
 // Every file and folder under dir by relative path: a file's content, "<dir>", or "-> target".
@@ -80,7 +80,7 @@ DrawingReport Export(const std::string& output, const std::string& format, bool 
     options.format = format;
     options.overwrite = overwrite;
     options.stopped = std::move(stopped);
-    return cadcfg::drawing::ExportDrawing(standard, options);
+    return cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
 }
 
 void MakeDir(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
@@ -392,15 +392,16 @@ TEST(ExportPlacing, ASignalStopsTheExportWhichLeavesNothing) {
             std::signal(c.signal, c.ignoredBefore ? SIG_IGN : SIG_DFL);
             int exit = 1;
             {
-                const cadcfg::drawing::StopSignals signals;
+                const cadxmlcfg::tools::drawing::StopSignals signals;
                 cadxmlcfg::Standard standard{CComString(SampleStandard())};
                 ExportOptions options;
                 options.drawing = sheet;
                 options.output = dir.File("out.gpkg");
                 options.overwrite = true;
-                options.stopped = &cadcfg::drawing::StopSignals::Caught;
+                options.stopped = &cadxmlcfg::tools::drawing::StopSignals::Caught;
                 options.progress = [&](double) { std::raise(c.signal); };
-                const DrawingReport report = cadcfg::drawing::ExportDrawing(standard, options);
+                const DrawingReport report =
+                    cadxmlcfg::tools::drawing::ExportDrawing(standard, options);
                 exit = report.signal ? 128 + report.signal : report.ran ? 0 : 1;
             }
             // The handler before is back once the export is over.
@@ -445,10 +446,10 @@ TEST(ExportPlacing, TheExportCommandExitsWith128AndTheSignal) {
             std::signal(signal, SIG_DFL);
             int exit = 1;
             {
-                const cadcfg::drawing::StopSignals held;
+                const cadxmlcfg::tools::drawing::StopSignals held;
                 std::raise(signal);
                 CLI::App app;
-                cadcfg::drawing::DrawingCommands commands(app);
+                cadcfg::DrawingCommands commands(app);
                 const char* argv[] = {"cadcfg",       "export",      sheet.c_str(), "-o",
                                       output.c_str(), "--overwrite", "--quiet"};
                 app.parse(static_cast<int>(std::size(argv)), argv);
@@ -473,7 +474,7 @@ TEST(ExportPlacing, StagingFoldersOfGoneProcessesAreSweptAndNoOtherOnes) {
     if (gone == 0) ::_exit(0);
     ASSERT_GT(gone, 0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string own = cadcfg::drawing::StagingPrefix();
+    const std::string own = cadxmlcfg::tools::drawing::StagingPrefix();
     const std::string host = own.substr(own.find('-', std::strlen(".cadcfg-export-")) + 1);
     auto staging = [&](pid_t pid, const std::string& h) {
         return ".cadcfg-export-" + std::to_string(pid) + "-" + h;

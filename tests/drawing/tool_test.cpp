@@ -62,7 +62,7 @@ TEST(DrawingCheckTool, JsonAndSarifCarryTheSameFindings) {
     const json& run = log["runs"][0];
     std::set<std::string> rules;
     for (const auto& r : run["tool"]["driver"]["rules"]) rules.insert(r["id"]);
-    EXPECT_EQ(rules.size(), cadcfg::drawing::DrawingRules().size());
+    EXPECT_EQ(rules.size(), cadxmlcfg::tools::drawing::DrawingRules().size());
     found.clear();
     for (const auto& r : run["results"]) {
         EXPECT_TRUE(rules.count(r["ruleId"]));
@@ -85,7 +85,7 @@ TEST(DrawingCheckTool, JsonAndSarifCarryTheSameFindings) {
 TEST(DrawingCheckTool, StrictFailsOnWarningsAndIgnoreDropsRules) {
     // Without its errors the faulty sheet has warnings only.
     std::vector<std::string> args{"drawing", "check", Drawings::Get().Path("faults.dxf")};
-    for (const cadcfg::RuleInfo& r : cadcfg::drawing::DrawingRules())
+    for (const cadxmlcfg::tools::RuleInfo& r : cadxmlcfg::tools::drawing::DrawingRules())
         if (r.summary.rfind("error:", 0) == 0) args.insert(args.end(), {"--ignore", r.id});
     const ToolRun warnings = Tool(args);
     EXPECT_EQ(warnings.exit, 0) << warnings.out << warnings.err;
@@ -133,7 +133,7 @@ TEST(DrawingCheckTool, WhatCannotRunExitsTwo) {
     }
     const ToolRun rules = Tool({"drawing", "check", "--list-rules"});
     EXPECT_EQ(rules.exit, 0);
-    for (const cadcfg::RuleInfo& r : cadcfg::drawing::DrawingRules())
+    for (const cadxmlcfg::tools::RuleInfo& r : cadxmlcfg::tools::drawing::DrawingRules())
         EXPECT_NE(rules.out.find(r.id + "  "), std::string::npos) << r.id;
 }
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "Checker.h"
+#include <cadxmlcfg/tools/Checker.h>
 #include "DrawingTesting.h"
-#include "FindingWriter.h"
+#include "tools/drawing/FindingWriter.h"
 
 namespace {
 
-using cadcfg::drawing::DrawingDiagnostic;
-using cadcfg::drawing::DrawingReport;
-using cadcfg::drawing::FindingWriter;
+using cadxmlcfg::tools::drawing::DrawingDiagnostic;
+using cadxmlcfg::tools::drawing::DrawingReport;
+using cadxmlcfg::tools::drawing::FindingWriter;
 using nlohmann::json;
 
 DrawingDiagnostic Made(const std::string& rule, const std::string& handle, const std::string& layer,
@@ -26,7 +26,7 @@ DrawingDiagnostic Made(const std::string& rule, const std::string& handle, const
     DrawingDiagnostic d;
     d.file = "sheet.dxf";
     d.line = line;
-    d.severity = cadcfg::drawing::RuleSeverity(rule);
+    d.severity = cadxmlcfg::tools::drawing::RuleSeverity(rule);
     d.rule = rule;
     d.message = "what is wrong with " + (handle.empty() ? layer : handle);
     d.handle = handle;
@@ -53,7 +53,7 @@ std::string Written(const std::string& format, std::size_t findings, bool ran) {
     report.drawing = "sheet.dxf";
     report.ran = ran;
     if (!ran) report.error = "cannot write out.gpkg: disk full";
-    cadcfg::drawing::Findings counted(report.summary, {}, writer.get());
+    cadxmlcfg::tools::drawing::Findings counted(report.summary, {}, writer.get());
     for (std::size_t i = 0; i < findings; ++i) counted.Add(Sample()[i]);
     writer->Finish(report);
     return out.str();
@@ -69,7 +69,7 @@ TEST(FindingWriter, JsonGivesTheLineWhereKnownElseNull) {
         EXPECT_EQ(list[i].at("layer"), d.layer);
         EXPECT_EQ(list[i].at("line"), d.line ? json(d.line) : json(nullptr)) << list[i];
         EXPECT_EQ(list[i].at("column"), nullptr);
-        EXPECT_EQ(list[i].at("severity"), cadcfg::SeverityName(d.severity));
+        EXPECT_EQ(list[i].at("severity"), cadxmlcfg::tools::SeverityName(d.severity));
     }
     EXPECT_EQ(json::parse(Written("json", 0, true)), json::array());
 }
@@ -78,14 +78,16 @@ TEST(FindingWriter, SarifIsTheCheckersLogWithLogicalLocationsAndTheLine) {
     const json log = json::parse(Written("sarif", 3, true));
     const json& run = log.at("runs").at(0);
     const json& driver = run.at("tool").at("driver");
-    const json checker = json::parse(cadcfg::FormatSarif(cadcfg::CheckReport{}));
+    const json checker =
+        json::parse(cadxmlcfg::tools::FormatSarif(cadxmlcfg::tools::CheckReport{}));
     const json& checkerDriver = checker.at("runs").at(0).at("tool").at("driver");
     EXPECT_EQ(driver.at("version"), checkerDriver.at("version"));
     EXPECT_FALSE(driver.at("version").get<std::string>().empty());
     EXPECT_EQ(driver.at("name"), checkerDriver.at("name"));
 
     // Each rule with the level its summary names.
-    const std::vector<cadcfg::RuleInfo>& rules = cadcfg::drawing::DrawingRules();
+    const std::vector<cadxmlcfg::tools::RuleInfo>& rules =
+        cadxmlcfg::tools::drawing::DrawingRules();
     ASSERT_EQ(driver.at("rules").size(), rules.size());
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const json& rule = driver.at("rules")[i];

@@ -17,17 +17,17 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
-#include "Checker.h"
-#include "Diff.h"
-#include "Html.h"
-#include "Palette.h"
-#include "Report.h"
+#include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Diff.h>
+#include <cadxmlcfg/tools/Report.h>
 #include "support/TempDir.h"
+#include "tools/report/Html.h"
+#include "tools/report/Palette.h"
 
 namespace {
 
-using cadcfg::report::AnchorId;
-using cadcfg::report::Escaped;
+using cadxmlcfg::tools::report::AnchorId;
+using cadxmlcfg::tools::report::Escaped;
 using testing_support::SourceDir;
 using testing_support::TempDir;
 
@@ -36,10 +36,10 @@ std::string Sample(const std::string& dir) { return SourceDir() + "/examples/" +
 // The page of the standard in dir, with the checker's findings.
 std::string PageOf(const std::string& dir) {
     cadxmlcfg::Standard standard{CComString(dir)};
-    cadcfg::report::Report report(standard);
-    cadcfg::CheckOptions options;
+    cadxmlcfg::tools::report::Report report(standard);
+    cadxmlcfg::tools::CheckOptions options;
     options.cfgDir = dir;
-    report.AddFindings(cadcfg::RunChecks(options));
+    report.AddFindings(cadxmlcfg::tools::RunChecks(options));
     return report.Html({dir, ""});
 }
 
@@ -135,7 +135,8 @@ TEST(ReportColours, FollowTheAutoCadPalette) {
         {50, 0xFFFF00},  {90, 0x00FF00},  {130, 0x00FFFF}, {170, 0x0000FF}, {210, 0xFF00FF},
         {250, 0x333333}, {255, 0xFFFFFF}, {0, -1},         {256, -1},       {-1, -1},
     };
-    for (const auto& [index, rgb] : colours) EXPECT_EQ(cadcfg::report::AciRgb(index), rgb) << index;
+    for (const auto& [index, rgb] : colours)
+        EXPECT_EQ(cadxmlcfg::tools::report::AciRgb(index), rgb) << index;
 }
 
 TEST(ReportPage, SampleLinksResolveAndNamesItsRecordsStably) {
@@ -237,15 +238,15 @@ TEST(ReportPage, FindingsSitAtTheRecordsTheyConcern) {
     const std::string dir = Sample("broken/dangling-link");
     const std::string html = PageOf(dir);
     ExpectLinksResolve(html);
-    cadcfg::CheckOptions options;
+    cadxmlcfg::tools::CheckOptions options;
     options.cfgDir = dir;
-    const cadcfg::CheckReport findings = cadcfg::RunChecks(options);
+    const cadxmlcfg::tools::CheckReport findings = cadxmlcfg::tools::RunChecks(options);
     ASSERT_FALSE(findings.diagnostics.empty());
     // The entity 430101 of CADEntSet.xml holds the two findings of its lines, 14 and 16.
     const std::string entity = RecordElement(html, "entity-430101");
     std::size_t atEntity = 0;
     for (std::size_t k = 0; k < findings.diagnostics.size(); ++k) {
-        const cadcfg::Diagnostic& d = findings.diagnostics[k];
+        const cadxmlcfg::tools::Diagnostic& d = findings.diagnostics[k];
         const std::string marker = "id=\"" + AnchorId("finding", std::to_string(k + 1)) + "\"";
         EXPECT_NE(html.find(marker), std::string::npos) << d.message;
         EXPECT_NE(html.find(Escaped(d.message)), std::string::npos) << d.message;
@@ -281,8 +282,8 @@ TEST(ReportPage, ChangesAreMarkedAtTheirRecordsAndSummed) {
 </CADLayerSet.Root>
 )");
     cadxmlcfg::Standard before{CComString(older.path())}, now{CComString(newer.path())};
-    cadcfg::report::Report report(now);
-    report.AddChanges(before, cadcfg::diff::Compare(before, now), "v1");
+    cadxmlcfg::tools::report::Report report(now);
+    report.AddChanges(before, cadxmlcfg::tools::diff::Compare(before, now), "v1");
     const std::string html = report.Html({newer.path(), ""});
     ExpectLinksResolve(html);
     EXPECT_NE(html.find("id=\"changes\""), std::string::npos);
@@ -310,12 +311,13 @@ TEST(ReportFile, ReplacedWholeOrLeftAsItWas) {
     TempDir dir;
     const std::string path = dir.Write("report.html", "old");
     std::string error;
-    ASSERT_TRUE(cadcfg::report::WriteReplacing(path, "new page", error)) << error;
+    ASSERT_TRUE(cadxmlcfg::tools::report::WriteReplacing(path, "new page", error)) << error;
     EXPECT_EQ(Read(path), "new page");
     // Where the file cannot be written, nothing of the attempt is left beside it.
     ::mkdir(dir.File("taken").c_str(), 0755);
-    EXPECT_FALSE(cadcfg::report::WriteReplacing(dir.File("taken"), "page", error));
-    EXPECT_FALSE(cadcfg::report::WriteReplacing(dir.File("no/such/dir/report.html"), "x", error));
+    EXPECT_FALSE(cadxmlcfg::tools::report::WriteReplacing(dir.File("taken"), "page", error));
+    EXPECT_FALSE(
+        cadxmlcfg::tools::report::WriteReplacing(dir.File("no/such/dir/report.html"), "x", error));
     EXPECT_FALSE(error.empty());
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -14,17 +14,19 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
+#include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Diff.h>
 #include "Definitions.h"
 #include "Describe.h"
-#include "Diff.h"
 #include "HelpFormat.h"
 #include "Queries.h"
 #include "Records.h"
 #include "Skeleton.h"
 #include "Text.h"
-#include "checker/Checker.h"
 
 namespace cadcfg {
+
+using namespace cadxmlcfg::tools;
 
 namespace {
 

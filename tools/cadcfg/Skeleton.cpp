@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "Definitions.h"
-#include "FieldValues.h"
 #include "HelpFormat.h"
+#include "tools/checker/FieldValues.h"
 
 namespace cadcfg {
+
+using namespace cadxmlcfg::tools;
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
+#include <cadxmlcfg/tools/Report.h>
 #include "Commands.h"
 #include "DrawingCommands.h"
 #include "HelpFormat.h"
-#include "Report.h"
 
 namespace {
 
@@ -130,8 +130,8 @@ int Run(int argc, char** argv) {
         "0 when they are equal, 1 when they differ, 2 when the comparison could not run.");
     diff->add_option("OLD", olderDir, "The directory of the older version")->required();
     diff->add_option("NEW", newerDir, "The directory of the newer version")->required();
-    cadcfg::drawing::DrawingCommands drawings(app);
-    cadcfg::report::ReportOptions reportOptions;
+    cadcfg::DrawingCommands drawings(app);
+    cadxmlcfg::tools::report::ReportOptions reportOptions;
     CLI::App* report = app.add_subcommand(
         "report",
         "Writes the whole standard as one HTML page to read in a browser or print: each file's "
@@ -200,7 +200,8 @@ int Run(int argc, char** argv) {
     if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
     if (drawings.Parsed()) return drawings.Run(*context.standard, format);
     if (report->parsed())
-        return cadcfg::report::ReportCommand(*context.standard, context.cfgDir, reportOptions);
+        return cadxmlcfg::tools::report::ReportCommand(*context.standard, context.cfgDir,
+                                                       reportOptions);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
                                 listRules, strict);
 }

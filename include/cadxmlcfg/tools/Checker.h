@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cadxmlcfg/tools/Export.h>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cadxmlcfg {
+class Standard;
+}
+
+namespace cadxmlcfg::tools {
+
+enum class Severity { Error, Warning, Note };
+/// "error", "warning" or "note", as compilers print them.
+CADXMLCFG_TOOLS_API const char* SeverityName(Severity severity);
+
+/// A place in a file (lines and columns from 1; 0 when not known), with what it is to a finding.
+struct Location {
+    std::string file;
+    long line = 0;
+    long column = 0;
+    std::string message;
+};
+
+/// One finding: where it is (lines and columns from 1; 0 when not known), how bad, which rule,
+/// and the other places it names (the other record of a pair that shadow each other).
+struct Diagnostic {
+    std::string file;
+    long line = 0;
+    long column = 0;
+    Severity severity;
+    std::string rule;
+    std::string message;
+    std::vector<Location> related = {};
+};
+
+struct CheckOptions {
+    /// The directory that holds the eleven definition files.
+    std::string cfgDir;
+    /// Rule ids whose findings are dropped.
+    std::set<std::string> ignored;
+    /// Warnings fail the check as errors do (for CI).
+    bool strict = false;
+};
+
+struct CheckReport {
+    /// False when the check could not run at all (the directory is unreadable); see error.
+    bool ran = true;
+    std::string error;
+    /// In file and line order.
+    std::vector<Diagnostic> diagnostics;
+    /// How many of the definition files loaded.
+    std::size_t filesRead = 0;
+    /// The findings fail the check: an error, or with options.strict a warning (notes never);
+    /// also when the check could not run.
+    bool failed = false;
+};
+
+/// Validates the drawing standard that standard reads, loading each of its definitions once;
+/// options.cfgDir names its directory in the findings. What the checker says about keys it hears
+/// while a definition loads: a definition that the standard loaded before is judged on its
+/// records alone.
+CADXMLCFG_TOOLS_API CheckReport RunChecks(cadxmlcfg::Standard& standard,
+                                          const CheckOptions& options);
+/// Validates the drawing standard in options.cfgDir, read by a standard of its own.
+CADXMLCFG_TOOLS_API CheckReport RunChecks(const CheckOptions& options);
+
+/// `FILE:LINE[:COLUMN]: SEVERITY: MESSAGE [RULE]` lines, then a one-line summary.
+CADXMLCFG_TOOLS_API std::string FormatText(const CheckReport& report);
+/// A JSON object: "findings", an array of {file, line, column, severity, rule, message,
+/// related} (line 0 for the file as a whole, column null when not known; related, the other
+/// places a finding names, as {file, line, column, message}), then "summary", {errors,
+/// warnings, notes, filesRead, failed}; with "error" when the check could not run.
+CADXMLCFG_TOOLS_API std::string FormatJson(const CheckReport& report);
+/// A path as a SARIF artifact URI: relative paths stay relative, absolute ones become file URIs.
+CADXMLCFG_TOOLS_API std::string SarifUri(const std::string& path);
+/// A SARIF 2.1.0 log with one run: the tool's rules, the findings with their related locations,
+/// and whether the run succeeded (when it could not run, the reason as a notification).
+CADXMLCFG_TOOLS_API std::string FormatSarif(const CheckReport& report);
+
+struct RuleInfo {
+    /// The id, and "SEVERITY: what the rule looks for".
+    std::string id, summary;
+    Severity severity = Severity::Warning;
+    /// What the author does about a finding.
+    std::string help = {};
+};
+/// Every rule the checker knows, with its severity and what it looks for.
+CADXMLCFG_TOOLS_API const std::vector<RuleInfo>& Rules();
+
+}  // namespace cadxmlcfg::tools

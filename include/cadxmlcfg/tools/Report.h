@@ -1,0 +1,82 @@
+#pragma once
+
+// `cadcfg report`: the whole drawing standard of a directory as one HTML page that people read
+// in a browser or on paper, with the checker's findings at the records they concern and, given
+// an older version, what changed since.
+
+#include <cadxmlcfg/tools/Export.h>
+#include <memory>
+#include <string>
+
+#include <cadxmlcfg/facade/Standard.h>
+
+#include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Diff.h>
+
+namespace cadxmlcfg::tools {
+namespace report {
+
+/// The page of one standard. Building one loads each definition with a listener, to learn the
+/// line of every record; a definition loaded before is shown without lines, its findings at its
+/// file. A file that did not load is never read again: its section says why.
+class CADXMLCFG_TOOLS_API Report {
+  public:
+    explicit Report(cadxmlcfg::Standard& standard);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    /// The checker's findings, each shown at the record whose lines hold its line.
+    void AddFindings(const CheckReport& findings);
+    /// What changed since older: marked on the records, removed records shown as older had
+    /// them, a summary at the top. older must outlive the report.
+    void AddChanges(cadxmlcfg::Standard& older, const diff::StandardDiff& changes,
+                    const std::string& olderName);
+
+    /// What the page says about where the standard comes from.
+    struct Heading {
+        std::string directory;
+        std::string generated;  ///< when, in words
+    };
+    /// The page: one self-contained HTML document in UTF-8 that fetches nothing.
+    std::string Html(const Heading& heading);
+
+    /// How many records and findings the page shows.
+    std::size_t RecordCount() const;
+    std::size_t FindingCount() const;
+
+    /// What the report learnt of the standard (Survey.h), for the parts that write the page.
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// Writes content to path through a new file beside it that then takes its name, so that path
+/// holds the old content or the whole new one, never part of it. False with error set when it
+/// could not.
+CADXMLCFG_TOOLS_API bool WriteReplacing(const std::string& path, const std::string& content,
+                                        std::string& error);
+
+/// The line in the head of every page that says this tool wrote it: a file that has it is a
+/// page that the next report may replace.
+inline constexpr const char* kGeneratorMeta = "<meta name=\"generator\" content=\"cadcfg report\">";
+
+struct ReportOptions {
+    std::string output = "report.html";
+    /// Replace an existing file that is no page of the tool (an earlier page is replaced
+    /// anyway; a file named as a definition file never).
+    bool overwrite = false;
+    std::string older;        ///< the directory of an older version to compare with, or empty
+    bool skipChecks = false;  ///< leave the checker's findings out (quicker on a large standard)
+};
+
+/// The body of `cadcfg report`: the page of standard, read from cfgDir (empty: the directory
+/// its files are read from), with the checker's findings unless skipped, written to
+/// options.output; prints what it wrote and how long reading, checking and writing took. 0 when
+/// written, 2 when it could not be (the reason on standard error).
+CADXMLCFG_TOOLS_API int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
+                                      const ReportOptions& options);
+
+}  // namespace report
+}  // namespace cadxmlcfg::tools

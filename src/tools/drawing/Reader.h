@@ -1,0 +1,142 @@
+#pragma once
+
+// Reading a drawing: GDAL's DXF driver gives the entities; the header variables and the layer
+// table, which that driver keeps to itself, come from the few sections before the blocks.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cadxmlcfg/tools/Drawing.h>
+
+class OGRGeometry;
+
+namespace cadxmlcfg::tools::drawing {
+
+/// A layer of the drawing's layer table.
+struct DrawingLayer {
+    std::string name;
+    int colour = 0;  ///< colour number 1..255; 0 when not given
+    bool trueColour = false;
+    unsigned rgb = 0;          ///< the colour as red, green, blue (from colour, or the true colour)
+    std::string linetype;      ///< empty when not given
+    long line = 0;             ///< the DXF line of its LAYER
+    bool undecodable = false;  ///< its name has bytes the drawing's encoding refuses
+};
+
+/// What the sections before the entities say.
+struct DrawingHeader {
+    enum class Kind { AsciiDxf, BinaryDxf, Dwg } kind = Kind::AsciiDxf;
+    std::string version;   ///< $ACADVER, e.g. "AC1027"; empty when unknown
+    std::string codepage;  ///< $DWGCODEPAGE, e.g. "ANSI_936"
+    /// The encoding the drawing's texts are decoded from, as iconv names it: the one asked
+    /// for (--encoding), else UTF-8 for AC1021 (R2007) and later whatever $DWGCODEPAGE says,
+    /// else that code page (CP1252 when it names none); empty for a DWG, whose driver decodes
+    /// its texts itself.
+    std::string encoding;
+    bool encodingAsked = false;  ///< the encoding was asked for, not read from the drawing
+    /// False when $DWGCODEPAGE names a code page that CodepageEncoding does not know.
+    bool codepageKnown = true;
+    bool layerTableRead = false;  ///< false for binary DXF and DWG
+    std::vector<DrawingLayer> layers;
+
+    /// The layer of that name (letter case ignored), or nullptr.
+    const DrawingLayer* Layer(const std::string& name) const;
+};
+
+/// Reads the header variables and the layer table of a DXF file (ASCII or binary; the layer
+/// table only from ASCII), its texts decoded from encoding when it is not empty. False when the
+/// file cannot be opened; error says why.
+bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& error,
+                const std::string& encoding = std::string());
+
+/// One entity as the standard sees it.
+struct DrawingEntity {
+    std::string handle;
+    std::string layer;
+    std::string type;      ///< the DXF entity name: LWPOLYLINE, INSERT, POINT, HATCH...
+    long line = 0;         ///< the DXF line where it begins; 0 when not known
+    std::string linetype;  ///< as drawn; empty when the entity follows its layer
+    bool hasColour = false;
+    /// The colour GDAL gives it, else the one the file gives (a colour by layer resolved to the
+    /// layer's); when neither does, why not.
+    unsigned rgb = 0;
+    std::string colourUnknown;
+    /// What of its texts the drawing's encoding does not decode (they come with `?` in place of
+    /// the bytes it refuses), or "".
+    std::string undecodable;
+    std::string blockName;
+    enum class CodeFrom { None, ExtendedData, Block } codeFrom = CodeFrom::None;
+    std::string code;
+    /// CAD attribute codes and values: the extended data's CODE=VALUE strings, then the block
+    /// attributes whose tags the extended data did not give.
+    std::vector<std::pair<std::string, std::string>> values;
+    std::unique_ptr<OGRGeometry> geometry;
+
+    DrawingEntity();
+    ~DrawingEntity();
+    DrawingEntity(DrawingEntity&&) noexcept;
+    DrawingEntity& operator=(DrawingEntity&&) noexcept;
+
+    /// The value of a CAD attribute (its code compared ignoring letter case), or nullptr.
+    const std::string* Value(const std::string& attributeCode) const;
+};
+
+/// What GDAL complained about while reading, and the DXF line it names (0 when none).
+struct ReadError {
+    std::string message;
+    long line = 0;
+    /// The entity GDAL did not read, where the file shows which: its handle and layer.
+    std::string handle, layer;
+};
+
+/// The entities of a drawing, one at a time and in file order: each GDAL feature beside the
+/// same entity of the file (by handle), the features GDAL makes of one entity as one.
+class DrawingReader {
+  public:
+    DrawingReader();
+    ~DrawingReader();
+    DrawingReader(const DrawingReader&) = delete;
+    DrawingReader& operator=(const DrawingReader&) = delete;
+
+    /// Opens the drawing (DXF; DWG where GDAL has a driver for it), its texts decoded from
+    /// encoding (an iconv name) when it is not empty, else as the drawing says. False with a
+    /// message when GDAL cannot read it.
+    bool Open(const std::string& path, const CodeConvention& convention,
+              const std::string& encoding, std::string& error);
+    const DrawingHeader& Header() const;
+    const CodeConvention& Convention() const;
+
+    /// The next entity; false at the end.
+    bool Next(DrawingEntity& entity);
+    /// What GDAL complained about while reading since the last call (entities it skipped).
+    std::vector<ReadError> TakeReadErrors();
+    /// After the last entity: the entities of the drawing (those GDAL passes over too).
+    std::size_t EntitiesRead() const;
+    /// After the last entity: per DXF entity type, the entities GDAL gave no feature for, with
+    /// the line of the first.
+    const std::map<std::string, std::pair<std::size_t, long>>& PassedOver() const;
+    /// After the last entity: why the drawing is not whole (cut off, a section without
+    /// ENDSEC), or "" when it is or cannot be told; and the last line read.
+    const std::string& CutOff() const;
+    long CutOffLine() const;
+    /// The share of the file read so far, 0 to 1; -1 when not known.
+    double Progress() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// Decodes the \U+XXXX escapes that CAD programs write for characters outside the code page.
+std::string Unescape(const std::string& text);
+
+/// The colour number's red, green and blue as GDAL's DXF driver renders it (0xRRGGBB).
+unsigned ColourRgb(int colour);
+/// The first colour number of that rendering, or 0 when none has it (a true colour).
+int ColourNumber(unsigned rgb);
+
+}  // namespace cadxmlcfg::tools::drawing

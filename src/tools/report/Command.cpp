@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <cadxmlcfg/tools/Report.h>
+
+namespace cadxmlcfg::tools {
+namespace report {
+
+bool WriteReplacing(const std::string& path, const std::string& content, std::string& error) {
+    if (path.empty()) {
+        error = "no file name";
+        return false;
+    }
+    // A name beside the file that no one else uses, created here and now.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot write " + temporary + ": " + std::strerror(n < 0 ? errno : EIO);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+int Stop(const std::string& message) {
+    std::fprintf(stderr, "cadcfg: report: %s\n", message.c_str());
+    return 2;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the page may be written as path: never as a file of a standard, over an existing
+// file only when it is an earlier page (its head says so) or when told to.
+bool MayWrite(const std::string& path, bool overwrite, std::string& error) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
+        if (name == Lower(file->fileName)) {
+            error = "-o " + path + ": that is the name of a file of the standard (" +
+                    file->fileName + "); name the page otherwise, e.g. -o report.html";
+            return false;
+        }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return true;
+    if (S_ISDIR(info.st_mode)) {
+        error = "-o " + path + ": that is a folder; name the page's file, e.g. -o " + path +
+                "/report.html";
+        return false;
+    }
+    if (overwrite) return true;
+    // The marker is in the first lines of the head.
+    std::string head(4096, '\0');
+    if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
+        head.resize(std::fread(&head[0], 1, head.size(), in));
+        std::fclose(in);
+        if (head.find(kGeneratorMeta) != std::string::npos) return true;
+    }
+    error = "-o " + path +
+            ": it exists and is no page of cadcfg report; --overwrite replaces it, or name "
+            "another file";
+    return false;
+}
+
+}  // namespace
+
+int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
+                  const ReportOptions& options) {
+    std::string directory = cfgDir;
+    if (directory.empty()) {
+        // The directory the standard reads from: the path of a file, without the file's name.
+        const cadxmlcfg::FileDescription& first = *cadxmlcfg::Descriptions().front();
+        const std::string path = standard.PathOf(first).str();
+        const std::size_t name = std::strlen(first.fileName);
+        directory = path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
+    }
+    std::string error;
+    if (!MayWrite(options.output, options.overwrite, error)) return Stop(error);
+    std::unique_ptr<cadxmlcfg::Standard> older;
+    if (!options.older.empty()) {
+        struct stat info {};
+        if (::stat(options.older.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return Stop("--diff " + options.older +
+                        ": no such directory. Give the directory of the older version's "
+                        "definition files.");
+        older = std::make_unique<cadxmlcfg::Standard>(CComString(options.older));
+    }
+
+    // Before anything else reads the standard, so that the report hears every record's line.
+    // The checker hears its own loading, to judge the keys as written and say where: it reads
+    // the directory through a standard of its own.
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    Clock::time_point start = Clock::now();
+    Report report(standard);
+    const double read = seconds(start);
+    start = Clock::now();
+    if (!options.skipChecks) {
+        CheckOptions check;
+        check.cfgDir = directory;
+        report.AddFindings(RunChecks(check));
+    }
+    const double checked = seconds(start);
+    start = Clock::now();
+    if (older) report.AddChanges(*older, diff::Compare(*older, standard), options.older);
+    const double compared = seconds(start);
+
+    start = Clock::now();
+    const std::string page = report.Html({directory, Now()});
+    if (!WriteReplacing(options.output, page, error)) return Stop(error);
+    std::printf("wrote %s (%.1f MB): %zu records, ", options.output.c_str(),
+                static_cast<double>(page.size()) / 1e6, report.RecordCount());
+    if (!options.skipChecks) std::printf("%zu findings, ", report.FindingCount());
+    std::printf("read in %.1f s, ", read);
+    if (!options.skipChecks) std::printf("checked in %.1f s, ", checked);
+    if (older) std::printf("compared in %.1f s, ", compared);
+    std::printf("written in %.1f s\n", seconds(start));
+    return 0;
+}
+
+}  // namespace report
+}  // namespace cadxmlcfg::tools
