@@ -32,7 +32,9 @@ struct OwnedDefinitions {
     CCADtoGISDef cadToGis;
 };
 
-struct Standard::Impl {
+// Hidden although Standard is exported: nothing of the standard's insides, down to the thunks its
+// templates make for each definition, leaves the library.
+struct __attribute__((visibility("hidden"))) Standard::Impl {
     // One definition: its object, what it needs to be worked on without its type, and how its
     // last load went.
     struct Slot {

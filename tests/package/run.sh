@@ -40,6 +40,9 @@ public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadS
 others=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | grep -Ev "$public" || true)
 [ -z "$others" ] || fail "the library exports more than its interface:
 $others"
+insides=$(nm -D --defined-only -C "$library" | grep -F 'cadxmlcfg::Standard::Impl' || true)
+[ -z "$insides" ] || fail "the library exports the standard's insides:
+$insides"
 
 cmake -S "$here/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" >/dev/null
