@@ -465,7 +465,9 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
         options.cfgDir = path.substr(0, path.size() - std::strlen(first.fileName) - 1);
     }
     // The same standard the other commands read, so that each file is read once.
-    const CheckReport report = RunChecks(*context.standard, options);
+    CheckReport report = RunChecks(*context.standard, options);
+    if (!report.ran)
+        report.error += " Name a directory that holds the definition files (--cfg DIR).";
     switch (context.format) {
         case Format::Text:
         case Format::Markdown:  // refused before: markdown is for describe

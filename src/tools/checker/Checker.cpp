@@ -192,8 +192,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 bool ListDirectory(const std::string& dir, std::vector<std::string>& names, std::string& error) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) {
-        error = "cannot read the directory '" + dir + "': " + std::strerror(errno) +
-                ". Name a directory that holds the definition files (--cfg DIR).";
+        error = "cannot read the directory '" + dir + "': " + std::strerror(errno) + ".";
         return false;
     }
     while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
