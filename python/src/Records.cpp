@@ -320,14 +320,12 @@ PyObject* ToDict(PyObject* self, PyObject* = nullptr) {
         PyObject* plain = nullptr;
         if (i == FieldCount(*c) && c->nested) {
             const Py_ssize_t n = PyTuple_GET_SIZE(value);
-            plain = PyList_New(n);
+            plain = PyTuple_New(n);
             for (Py_ssize_t j = 0; plain && j < n; ++j) {
                 PyObject* item = ToDict(PyTuple_GET_ITEM(value, j));
                 if (!item) Py_CLEAR(plain);
-                if (plain) PyList_SET_ITEM(plain, j, item);
+                if (plain) PyTuple_SET_ITEM(plain, j, item);
             }
-        } else if (PyTuple_Check(value)) {
-            plain = PySequence_List(value);
         } else {
             Py_INCREF(value);
             plain = value;
@@ -355,8 +353,9 @@ PyObject* Reduce(PyObject* self, PyObject*) {
 
 PyMethodDef g_baseMethods[] = {
     {"to_dict", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ToDict)), METH_NOARGS,
-     "to_dict(self) -> dict[str, object]\n\nThe fields as a plain dict in field order: lists for "
-     "bar lists and, for nested records, a list of their dicts."},
+     "to_dict(self) -> dict[str, object]\n\nThe fields as a plain dict in field order, each value "
+     "of its field's type (a tuple of str for a bar list); nested records as a tuple of their "
+     "dicts."},
     {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Reduce)),
      METH_NOARGS, "__reduce__(self) -> tuple[object, ...]\n\nPickles the record by its values."},
     {nullptr, nullptr, 0, nullptr}};

@@ -57,9 +57,28 @@ def test_equality_hash_repr_and_dict(sample):
     assert eval(repr(sample.subjects[0]), vars(R)) == sample.subjects[0]
     d = sample.entity_attrs[0].to_dict()
     assert list(d) == ["ID", "AttrItems"] and d["AttrItems"][0]["ID"] == "CODE"
-    assert sample.layers[0].to_dict()["EntType"] == ["INSERT", "POINT"]
+    assert sample.layers[0].to_dict()["EntType"] == ("INSERT", "POINT")
     for copied in (pickle.loads(pickle.dumps(a)), copy.deepcopy(a)):
         assert copied == a and type(copied) is type(a)
+
+
+def test_to_dict_gives_each_value_of_its_fields_type(sample):
+    def same_types(record):
+        d = record.to_dict()
+        assert list(d) == list(record._fields)
+        for name, value in d.items():
+            field = getattr(record, name)
+            assert type(value) is type(field), (type(record).__name__, name)
+            if isinstance(field, tuple) and field and isinstance(field[0], R.Record):
+                assert value == tuple(r.to_dict() for r in field)
+                for nested in field:
+                    same_types(nested)
+            else:
+                assert value == field
+
+    for name in sample.status():
+        for record in getattr(sample, name):
+            same_types(record)
 
 
 def test_matching_by_fields(sample):
@@ -130,7 +149,7 @@ def test_records_hold_what_cadcfg_dump_shows(sample):
     def plain(value):  # flags print as 0 and 1
         if isinstance(value, dict):
             return {k: plain(v) for k, v in value.items()}
-        if isinstance(value, list):
+        if isinstance(value, (list, tuple)):
             return [plain(v) for v in value]
         return int(value) if isinstance(value, bool) else value
 
