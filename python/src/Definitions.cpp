@@ -138,6 +138,30 @@ PyObject* Repr(PyObject* self) {
                                 f.file->fileName);
 }
 
+// Definitions compare as the sequences they are: of one file, with equal records in file order.
+// A definition equals itself, whether or not its file loads; being read lazily, it has no hash.
+PyObject* Compare(PyObject* a, PyObject* b, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(a) != Py_TYPE(b) || !PyObject_TypeCheck(a, g_base))
+        Py_RETURN_NOTIMPLEMENTED;
+    const DefinitionObject* x = AsDefinition(a);
+    const DefinitionObject* y = AsDefinition(b);
+    bool equal = x->holder == y->holder && x->file == y->file;
+    if (!equal) {
+        const Py_ssize_t n = Length(a);
+        equal = n == Length(b);
+        for (Py_ssize_t i = 0; equal && i < n; ++i) {
+            PyObject* left = Item(a, i);
+            PyObject* right = left ? Item(b, i) : nullptr;
+            const int same = right ? PyObject_RichCompareBool(left, right, Py_EQ) : -1;
+            Py_XDECREF(left);
+            Py_XDECREF(right);
+            if (same < 0) return nullptr;
+            equal = same == 1;
+        }
+    }
+    return PyBool_FromLong((op == Py_EQ) == equal);
+}
+
 PyObject* Loaded(PyObject* self, void*) {
     DefinitionObject* d = AsDefinition(self);
     return PyBool_FromLong(d->holder->Ready(d->file));
@@ -191,6 +215,8 @@ PyGetSetDef g_getset[] = {
 PyType_Slot g_baseSlots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&DefinitionDealloc)},
     {Py_tp_repr, reinterpret_cast<void*>(&Repr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(&Compare)},
+    {Py_tp_hash, reinterpret_cast<void*>(&PyObject_HashNotImplemented)},
     {Py_sq_length, reinterpret_cast<void*>(&Length)},
     {Py_sq_item, reinterpret_cast<void*>(&Item)},
     {Py_mp_length, reinterpret_cast<void*>(&Length)},
@@ -200,7 +226,8 @@ PyType_Slot g_baseSlots[] = {
      const_cast<char*>("The base of every definition class: the records of one definition file "
                        "as a read-only sequence in file order. The file is loaded on first use "
                        "and tried again on each use until it loads; a file that does not load "
-                       "is an empty sequence, never an error.")},
+                       "is an empty sequence, never an error. Two definitions of a file are "
+                       "equal when their records are, in order; they are not hashable.")},
     {0, nullptr}};
 
 PyType_Spec g_baseSpec = {"cadxmlcfg.definitions.Definition",
