@@ -520,6 +520,15 @@ void DefineStandard(py::module_& m) {
             "leaving out those of the rule ids in ignore. Raises OSError when the directory "
             "cannot be read at all.");
     cls.def(
+        "__reduce__",
+        [](py::handle self) {
+            return py::make_tuple(py::type::of(self),
+                                  py::make_tuple(Str(DirectoryOf(self.cast<Holder&>()))));
+        },
+        "__reduce__(self) -> tuple[object, ...]\n\nPickles the standard as its directory, as "
+        "given (the process-wide standard as the directory it reads now), so that another "
+        "process opens a standard of the same files; what was loaded is read again there.");
+    cls.def(
         "__repr__",
         [](Holder& h) {
             return py::str(h.directory().empty() ? "<cadxmlcfg.Standard (process-wide) {!r}>"
