@@ -2,7 +2,7 @@
 // the same shared library as a C++ host, so that both read one standard alike.
 //
 // What follows from the descriptions is made from them at import: the record classes
-// (Records.cpp), the definition classes with their lookups (Definitions.cpp) and the
+// (RecordClasses.cpp), the definition classes with their lookups (DefinitionClasses.cpp) and the
 // Standard's attribute per file. The 22 queries, the load states and the checker's findings are
 // typed and written here once. Every docstring starts with the signature in Python's own
 // notation; the stub generator (stubgen.py) reads them.
@@ -17,9 +17,9 @@
 #include <cadxmlcfg/core/ReadListener.h>
 #include <cadxmlcfg/facade/Standard.h>
 
-#include "Definitions.h"
-#include "Records.h"
-#include "Text.h"
+#include "DefinitionClasses.h"
+#include "RecordClasses.h"
+#include "Utf8Str.h"
 
 #ifdef CADXMLCFG_PYTHON_CHECKER
 #include <cadxmlcfg/tools/Checker.h>

@@ -1,7 +1,7 @@
 #include <cadxmlcfg/cad/CmdEntIdMapDef.h>
 
-#include "cad/Data.h"
-#include "core/Describe.h"
+#include "cad/CadDefData.h"
+#include "core/DescriptionLines.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
     using namespace cadxmlcfg::core;

@@ -1,8 +1,8 @@
 #include <cadxmlcfg/cad/LayerDef.h>
 
-#include "cad/Data.h"
-#include "cad/Values.h"
-#include "core/Describe.h"
+#include "cad/CadDefData.h"
+#include "cad/ValueMeanings.h"
+#include "core/DescriptionLines.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
     using namespace cadxmlcfg::core;

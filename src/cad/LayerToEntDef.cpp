@@ -1,7 +1,7 @@
 #include <cadxmlcfg/cad/LayerToEntDef.h>
 
-#include "cad/Data.h"
-#include "core/Describe.h"
+#include "cad/CadDefData.h"
+#include "core/DescriptionLines.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
     using namespace cadxmlcfg::core;

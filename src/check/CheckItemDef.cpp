@@ -1,7 +1,7 @@
 #include <cadxmlcfg/check/CheckItemDef.h>
 
-#include "check/Data.h"
-#include "core/Describe.h"
+#include "check/CheckDefData.h"
+#include "core/DescriptionLines.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Checks() {
     using namespace cadxmlcfg::core;

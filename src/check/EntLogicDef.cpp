@@ -1,7 +1,7 @@
 #include <cadxmlcfg/check/EntLogicDef.h>
 
-#include "check/Data.h"
-#include "core/Describe.h"
+#include "check/CheckDefData.h"
+#include "core/DescriptionLines.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
     using namespace cadxmlcfg::core;

@@ -9,11 +9,11 @@
 #include <memory>
 #include <mutex>
 
-#include "cad/Data.h"
-#include "check/Data.h"
+#include "cad/CadDefData.h"
+#include "check/CheckDefData.h"
 #include "core/Descriptions.h"
 #include "core/ModulePath.h"
-#include "gis/Data.h"
+#include "gis/GisDefData.h"
 
 namespace cadxmlcfg {
 

@@ -1,7 +1,7 @@
 #include <cadxmlcfg/gis/CADtoGISDef.h>
 
-#include "core/Describe.h"
-#include "gis/Data.h"
+#include "core/DescriptionLines.h"
+#include "gis/GisDefData.h"
 
 const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
     using namespace cadxmlcfg::core;

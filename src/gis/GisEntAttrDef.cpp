@@ -1,7 +1,7 @@
 #include <cadxmlcfg/gis/GisEntAttrDef.h>
 
-#include "core/Describe.h"
-#include "gis/Data.h"
+#include "core/DescriptionLines.h"
+#include "gis/GisDefData.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cadxmlcfg/gis/GisLayerDef.h>
 
-#include "core/Describe.h"
-#include "gis/Data.h"
+#include "core/DescriptionLines.h"
+#include "gis/GisDefData.h"
 
 namespace {
 

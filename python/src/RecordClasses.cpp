@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "RecordClasses.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 #include "Methods.h"
 #include "Names.h"
-#include "Text.h"
+#include "Utf8Str.h"
 
 namespace cadpy {
 

@@ -1,4 +1,4 @@
-#include "Definitions.h"
+#include "DefinitionClasses.h"
 
 #include <array>
 #include <deque>
@@ -10,8 +10,8 @@
 
 #include "Methods.h"
 #include "Names.h"
-#include "Records.h"
-#include "Text.h"
+#include "RecordClasses.h"
+#include "Utf8Str.h"
 
 namespace cadpy {
 

@@ -1,4 +1,4 @@
-#include "cad/Values.h"
+#include "cad/ValueMeanings.h"
 
 namespace cadxmlcfg {
 namespace describe {
