@@ -1,15 +1,12 @@
-// The registry: the eleven definition objects, the application object constructed after them,
-// and the process-wide standard over the eleven objects.
+// The registry: the eleven definition objects and the application object constructed after them.
 
 #include <dlfcn.h>
 #include <libxml/parser.h>
 
 #include <cadxmlcfg/facade/CADXmlCfg.h>
-#include <cadxmlcfg/facade/Standard.h>
 
 #include "core/ModulePath.h"
 #include "core/VindleApp.h"
-#include "facade/StandardImpl.h"
 
 // Constructed in this order, destroyed in the reverse order.
 CLayerDef CADXmlCfg::m_LayerDef;
@@ -50,17 +47,3 @@ struct ModuleAttach {
 } moduleAttach;
 
 }  // namespace
-
-// The process-wide standard, over the eleven objects above; it follows the accessors' rule for
-// the directory at each load.
-cadxmlcfg::Standard& cadxmlcfg::Standard::Default() {
-    static Standard standard{DefaultTag{}};
-    return standard;
-}
-
-cadxmlcfg::Standard::Standard(DefaultTag)
-    : m_impl(new Impl(CComString(), nullptr, CADXmlCfg::m_LayerDef, CADXmlCfg::m_EntDef,
-                      CADXmlCfg::m_AttrDef, CADXmlCfg::m_LayerToEntDef, CADXmlCfg::m_CadSubjectDef,
-                      CADXmlCfg::m_CmdMapDef, CADXmlCfg::m_CheckDef, CADXmlCfg::m_LogicDef,
-                      CADXmlCfg::m_GisLayerDef, CADXmlCfg::m_GisEntAttrDef,
-                      CADXmlCfg::m_CADtoGISDef)) {}
