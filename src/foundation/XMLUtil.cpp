@@ -19,7 +19,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 /// Owns a libxml2 document.
 struct CXMLDocument {
@@ -103,6 +105,10 @@ struct FileInput {
     // An exception of a handler (an allocation failure) never crosses the parser's own frames:
     // it stops the parser and is thrown again once the parser is freed.
     std::exception_ptr thrown;
+    // The internal entities referenced in content so far (LookUpEntity), and whether a start
+    // tag is being handed over, whose attribute values look entities up as well.
+    std::unordered_set<const xmlEntity*> inContent;
+    bool inStartTag = false;
 
     // Stops the parser from one of its callbacks, where current is the context calling; with
     // a null current (from the input callback, which must not pull the input from under the
@@ -132,6 +138,22 @@ class CurrentInput {
 
   private:
     FileInput* m_previous;
+};
+
+// While a start tag is handed over: its attribute values are no references in content.
+class StartTag {
+  public:
+    StartTag() : m_input(t_input) {
+        if (m_input) m_input->inStartTag = true;
+    }
+    ~StartTag() {
+        if (m_input) m_input->inStartTag = false;
+    }
+    StartTag(const StartTag&) = delete;
+    StartTag& operator=(const StartTag&) = delete;
+
+  private:
+    FileInput* m_input;
 };
 
 void KeepContextError(void* context, xmlErrorPtr error);
@@ -299,6 +321,7 @@ void CheckedStartElement(void* context, const xmlChar* localname, const xmlChar*
                          const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
                          int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
     if (!WithinLimits(static_cast<xmlParserCtxtPtr>(context), nbAttributes)) return;
+    const StartTag tag;
     xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                           nbDefaulted, attributes);
 }
@@ -426,6 +449,7 @@ void StartBody(void* context, const xmlChar* localname, const xmlChar* prefix, i
 
 void StreamStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
                  int, const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
+    const StartTag tag;
     Guarded(context, [&] { StartBody(context, localname, prefix, nbAttributes, attributes); });
 }
 
@@ -493,6 +517,57 @@ void DropAttributeDefaults(void* context, const xmlChar* name, const xmlChar* ex
         ctxt->attsDefault = nullptr;
     }
     xmlSAX2ExternalSubset(context, name, externalId, systemId);
+}
+
+// A carriage return in the replacement text of an internal entity can only come from a character
+// reference in its value (line ends in the value itself were normalised as it was read), yet
+// libxml2 reads that text again at each reference in content and takes the carriage return for
+// a line end, a line feed. Kept as the reference it was, it reads back as itself, in content as
+// in attribute values.
+void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                   const xmlChar* systemId, xmlChar* content) {
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    if (type != XML_INTERNAL_GENERAL_ENTITY || !ctxt->myDoc) return;
+    // The entity of that name, which is an earlier declaration when this one was a repeat.
+    xmlEntityPtr entity = xmlGetDocEntity(ctxt->myDoc, name);
+    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || !entity->content ||
+        !xmlStrchr(entity->content, '\r'))
+        return;
+    Guarded(context, [&] {
+        std::string text;
+        for (const xmlChar* c = entity->content; *c; ++c) {
+            if (*c == '\r')
+                text += "&#13;";
+            else
+                text += static_cast<char>(*c);
+        }
+        xmlChar* kept = xmlStrndup(BAD_CAST text.data(), static_cast<int>(text.size()));
+        if (!kept) return;
+        // Short texts may live in the document's dictionary, which frees them itself.
+        const xmlDictPtr dict = entity->doc ? entity->doc->dict : nullptr;
+        if (!dict || !xmlDictOwns(dict, entity->content)) xmlFree(entity->content);
+        entity->content = kept;
+        entity->length = static_cast<int>(text.size());
+    });
+}
+
+// libxml2 checks that the replacement text of an internal entity is content at the entity's
+// first reference, and takes a first reference in an attribute value for that check: "]]>" in
+// the text of an entity met in an attribute value first went unchecked in content, where a
+// stream read it cut and a document whole. The first reference in content of each entity is
+// checked as content, as if it were the first.
+xmlEntityPtr LookUpEntity(void* context, const xmlChar* name) {
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+    const xmlParserCtxtPtr ctxt = static_cast<xmlParserCtxtPtr>(context);
+    FileInput* in = t_input;
+    if (!in || in->inStartTag || !entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY ||
+        ctxt->instate != XML_PARSER_CONTENT)
+        return entity;
+    Guarded(context, [&] {
+        if (in->inContent.insert(entity).second) entity->checked = 0;
+    });
+    return entity;
 }
 
 bool NameEquals(const xmlNode* node, const char* name) {
@@ -574,6 +649,8 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
     input.ctxt = ctxt;
     ctxt->sax->serror = KeepContextError;
     ctxt->sax->externalSubset = DropAttributeDefaults;
+    ctxt->sax->entityDecl = DeclareEntity;
+    ctxt->sax->getEntity = LookUpEntity;
     xmlCtxtUseOptions(ctxt, kParseOptions);
     // A new context takes these from libxml2's process-wide defaults, which the host may have
     // changed for its own documents (xmlSubstituteEntitiesDefault and the like), and the options
