@@ -18,6 +18,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cadxmlcfg/tools/StopSignals.h>
+
 #include "DrawingCommands.h"
 #include "DrawingTesting.h"
 #include "tools/drawing/Placing.h"

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/FindingWriter.h>
+
 #include "DrawingTesting.h"
-#include "tools/drawing/FindingWriter.h"
 
 namespace {
 

@@ -616,6 +616,23 @@ int DiffCommand(const Context& context, const std::string& older, const std::str
     return code;
 }
 
+int ReportCommand(const Context& context, const report::ReportOptions& options) {
+    const report::ReportWritten written =
+        report::WriteReport(*context.standard, context.cfgDir, options);
+    if (!written.written) {
+        Err("cadcfg: report: " + written.error + "\n");
+        return kUsage;
+    }
+    std::printf("wrote %s (%.1f MB): %zu records, ", options.output.c_str(),
+                static_cast<double>(written.bytes) / 1e6, written.records);
+    if (!options.skipChecks) std::printf("%zu findings, ", written.findings);
+    std::printf("read in %.1f s, ", written.read);
+    if (!options.skipChecks) std::printf("checked in %.1f s, ", written.checked);
+    if (!options.older.empty()) std::printf("compared in %.1f s, ", written.compared);
+    std::printf("written in %.1f s\n", written.writing);
+    return kOk;
+}
+
 std::string DefinitionsFooter() {
     return "Definitions are named by short name (" + ShortNames() +
            "), class name or file name. `cadcfg COMMAND --help` describes each command.";

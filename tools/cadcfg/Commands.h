@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <cadxmlcfg/tools/Report.h>
+
 namespace cadxmlcfg {
 class Standard;
 }
@@ -49,6 +51,9 @@ int DescribeCommand(const Context& context, const std::string& name);
 int NewCommand(const Context& context, const std::string& dir);
 /// Compares the standards of two directories: 0 equal, 1 different, 2 when it could not run.
 int DiffCommand(const Context& context, const std::string& older, const std::string& newer);
+/// Writes the page of the standard and says what it wrote and how long each step took: 0 when
+/// written, 2 when it could not be.
+int ReportCommand(const Context& context, const cadxmlcfg::tools::report::ReportOptions& options);
 
 /// Reports an error of the tool: the message on standard error and, with --format json, an
 /// {"error": ...} document on standard output so that it still holds exactly one document.

@@ -10,9 +10,8 @@
 #include <memory>
 
 #include <cadxmlcfg/tools/Drawing.h>
-#include "tools/drawing/FindingWriter.h"
-#include "tools/drawing/Formats.h"
-#include "tools/drawing/Placing.h"
+#include <cadxmlcfg/tools/FindingWriter.h>
+#include <cadxmlcfg/tools/StopSignals.h>
 
 namespace cadcfg {
 

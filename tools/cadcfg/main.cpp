@@ -199,9 +199,7 @@ int Run(int argc, char** argv) {
     if (dump->parsed()) return cadcfg::DumpCommand(context, definition);
     if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
     if (drawings.Parsed()) return drawings.Run(*context.standard, format);
-    if (report->parsed())
-        return cadxmlcfg::tools::report::ReportCommand(*context.standard, context.cfgDir,
-                                                       reportOptions);
+    if (report->parsed()) return cadcfg::ReportCommand(context, reportOptions);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),
                                 listRules, strict);
 }

@@ -65,9 +65,32 @@ struct CADXMLCFG_TOOLS_API StandardDiff {
 /// Records' lines are known for the files whose loading happens in this call.
 CADXMLCFG_TOOLS_API StandardDiff Compare(cadxmlcfg::Standard& older, cadxmlcfg::Standard& newer);
 
-/// The body of `cadcfg diff`: compares the standards of two directories and writes the result
-/// to out as text for people or as JSON (format "text" or "json"). Returns 0 when they are
-/// equal, 1 when they differ, 2 when the comparison could not run (err says why).
+/// The standards of two directories compared, each read by a standard of its own.
+struct DirectoryDiff {
+    /// False when a directory cannot be read as a standard (see error); diff is then empty.
+    bool ran = false;
+    std::string error;
+    StandardDiff diff;
+};
+/// Compares the standards of the directories oldDir and newDir; a name that is no directory
+/// stops it before anything is read, with what to give in its place.
+CADXMLCFG_TOOLS_API DirectoryDiff CompareDirectories(const std::string& oldDir,
+                                                     const std::string& newDir);
+
+/// For people: what was compared with what (the names oldName and newName), then file by
+/// file the records added (+), removed (-) and changed (~) with their lines and fields, the
+/// answers that change, and a one-line summary. Keys and values are quoted where they hold
+/// blanks at an end or characters that would forge a line.
+CADXMLCFG_TOOLS_API std::string FormatText(const StandardDiff& diff, const std::string& oldName,
+                                           const std::string& newName);
+/// One JSON document: {"files": [{file, name, oldLoaded, newLoaded, added, removed, changed,
+/// oldMessage/newMessage when not loaded}], "queries": [{query, key, before, after}],
+/// "equal"}, indented, ending in a line feed.
+CADXMLCFG_TOOLS_API std::string FormatJson(const StandardDiff& diff);
+
+/// The body of `cadcfg diff`: CompareDirectories, then FormatText or FormatJson (format "text"
+/// or "json") into out. Returns 0 when they are equal, 1 when they differ, 2 when the
+/// comparison could not run (err says why).
 CADXMLCFG_TOOLS_API int RunDiff(const std::string& oldDir, const std::string& newDir,
                                 const std::string& format, std::string& out, std::string& err);
 

@@ -136,7 +136,8 @@ struct ExportOptions {
     /// Called now and then with the share of the drawing read so far, 0 to 1.
     std::function<void(double)> progress;
     /// Asked between entities and before each step that writes; a non-zero answer (a signal's
-    /// number, e.g. StopSignals::Caught) stops the export, which then undoes what it did.
+    /// number, e.g. StopSignals::Caught of StopSignals.h) stops the export, which then undoes what
+    /// it did.
     std::function<int()> stopped;
 };
 
@@ -145,6 +146,9 @@ struct ExportOptions {
 /// export wrote, replaced (Placing.h says what may be replaced and how).
 CADXMLCFG_TOOLS_API DrawingReport ExportDrawing(cadxmlcfg::Standard& standard,
                                                 const ExportOptions& options);
+/// The GDAL drivers the export writes (ExportOptions::format), quoted where they hold a blank,
+/// for a message.
+CADXMLCFG_TOOLS_API std::string OutputFormatNames();
 
 /// The rules, each "SEVERITY: what it finds", in a fixed order.
 CADXMLCFG_TOOLS_API const std::vector<RuleInfo>& DrawingRules();

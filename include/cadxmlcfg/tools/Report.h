@@ -5,6 +5,7 @@
 // an older version, what changed since.
 
 #include <cadxmlcfg/tools/Export.h>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -71,12 +72,24 @@ struct ReportOptions {
     bool skipChecks = false;  ///< leave the checker's findings out (quicker on a large standard)
 };
 
-/// The body of `cadcfg report`: the page of standard, read from cfgDir (empty: the directory
-/// its files are read from), with the checker's findings unless skipped, written to
-/// options.output; prints what it wrote and how long reading, checking and writing took. 0 when
-/// written, 2 when it could not be (the reason on standard error).
-CADXMLCFG_TOOLS_API int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
-                                      const ReportOptions& options);
+/// What writing the page came to: written or why not, and what the page holds and how long
+/// each step took, in seconds.
+struct ReportWritten {
+    bool written = false;
+    std::string error;  ///< why nothing was written: the options refused, or the write failed
+    std::size_t bytes = 0;
+    std::size_t records = 0;
+    std::size_t findings = 0;  ///< 0 when the checks were skipped
+    double read = 0, checked = 0, compared = 0, writing = 0;
+};
+
+/// The page of standard, read from cfgDir (empty: the directory its files are read from), with
+/// the checker's findings unless skipped and the changes since options.older when given,
+/// written to options.output as WriteReplacing writes: never as a file named as a definition
+/// file, over an existing file only when it is an earlier page or with options.overwrite.
+CADXMLCFG_TOOLS_API ReportWritten WriteReport(cadxmlcfg::Standard& standard,
+                                              const std::string& cfgDir,
+                                              const ReportOptions& options);
 
 }  // namespace report
 }  // namespace cadxmlcfg::tools

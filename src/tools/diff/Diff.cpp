@@ -580,30 +580,47 @@ StandardDiff Compare(Standard& older, Standard& newer) {
     return d;
 }
 
+DirectoryDiff CompareDirectories(const std::string& oldDir, const std::string& newDir) {
+    DirectoryDiff result;
+    for (const std::string& problem :
+         {DirectoryProblem(oldDir, "older"), DirectoryProblem(newDir, "newer")}) {
+        if (!problem.empty()) {
+            result.error = problem;
+            return result;
+        }
+    }
+    try {
+        Standard older{CComString(oldDir)}, newer{CComString(newDir)};
+        result.diff = Compare(older, newer);
+        result.ran = true;
+    } catch (const std::exception& e) {
+        result.error = std::string("the comparison stopped: ") + e.what();
+    }
+    return result;
+}
+
+std::string FormatText(const StandardDiff& diff, const std::string& oldName,
+                       const std::string& newName) {
+    return Text(diff, oldName, newName);
+}
+
+std::string FormatJson(const StandardDiff& diff) {
+    return JsonOf(diff).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 int RunDiff(const std::string& oldDir, const std::string& newDir, const std::string& format,
             std::string& out, std::string& err) {
     if (format != "text" && format != "json") {
         err = "format " + Shown(format) + ": give text or json.";
         return 2;
     }
-    for (const std::string& problem :
-         {DirectoryProblem(oldDir, "older"), DirectoryProblem(newDir, "newer")}) {
-        if (!problem.empty()) {
-            err = problem;
-            return 2;
-        }
-    }
-    try {
-        Standard older{CComString(oldDir)}, newer{CComString(newDir)};
-        const StandardDiff d = Compare(older, newer);
-        out = format == "json"
-                  ? JsonOf(d).dump(2, ' ', false, Json::error_handler_t::replace) + "\n"
-                  : Text(d, oldDir, newDir);
-        return d.Equal() ? 0 : 1;
-    } catch (const std::exception& e) {
-        err = std::string("the comparison stopped: ") + e.what();
+    const DirectoryDiff compared = CompareDirectories(oldDir, newDir);
+    if (!compared.ran) {
+        err = compared.error;
         return 2;
     }
+    out = format == "json" ? FormatJson(compared.diff) : FormatText(compared.diff, oldDir, newDir);
+    return compared.diff.Equal() ? 0 : 1;
 }
 
 }  // namespace diff

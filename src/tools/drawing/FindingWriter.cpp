@@ -1,4 +1,4 @@
-#include "tools/drawing/FindingWriter.h"
+#include <cadxmlcfg/tools/FindingWriter.h>
 
 #include <nlohmann/json.hpp>
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <cadxmlcfg/tools/Drawing.h>
+
 #include "tools/drawing/Fields.h"
 
 namespace cadxmlcfg::tools::drawing {
@@ -64,8 +66,6 @@ struct OutputFormat {
 
 /// The format GDAL's driver of that name writes, or nullptr when the export does not write it.
 const OutputFormat* FindOutputFormat(const std::string& driver);
-/// The drivers of the formats, quoted where they hold a blank, for a message.
-std::string OutputFormatNames();
 
 /// The name a GIS layer's output layer gets: nothing in it may lead out of the output
 /// (separators, control characters, a name of dots), and the format's own rules.

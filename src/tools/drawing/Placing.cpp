@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <cadxmlcfg/tools/StopSignals.h>
 #include "tools/drawing/Formats.h"
 
 namespace cadxmlcfg::tools::drawing {

@@ -5,8 +5,6 @@
 // Every step can be undone until the last, so an export stopped or failed at any point leaves
 // the folder beside OUT as it found it.
 
-#include <signal.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,22 +58,5 @@ bool IsEarlierOutput(const std::string& path, const std::string& driver, std::st
 /// The staging folders' names: the prefix, this process's id and host. Names of that form whose
 /// process is gone are a killed export's, the others no one else's business.
 std::string StagingPrefix();
-
-/// While one lives, SIGINT, SIGTERM and SIGHUP do not end the process but are recorded, for an
-/// export to stop at its next step and undo what it did; the handlers before are restored when
-/// it goes (an inner one's before the outer one's), and the record is cleared.
-class StopSignals {
-  public:
-    StopSignals();
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-    /// The first of those signals received since the record was last cleared, else 0.
-    static int Caught();
-
-  private:
-    struct sigaction m_before[3];
-    bool m_installed[3] = {};
-};
 
 }  // namespace cadxmlcfg::tools::drawing

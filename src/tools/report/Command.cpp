@@ -68,11 +68,6 @@ std::string Now() {
     return text;
 }
 
-int Stop(const std::string& message) {
-    std::fprintf(stderr, "cadcfg: report: %s\n", message.c_str());
-    return 2;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -112,8 +107,13 @@ bool MayWrite(const std::string& path, bool overwrite, std::string& error) {
 
 }  // namespace
 
-int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
-                  const ReportOptions& options) {
+ReportWritten WriteReport(cadxmlcfg::Standard& standard, const std::string& cfgDir,
+                          const ReportOptions& options) {
+    ReportWritten written;
+    const auto refused = [&written](const std::string& why) {
+        written.error = why;
+        return written;
+    };
     std::string directory = cfgDir;
     if (directory.empty()) {
         // The directory the standard reads from: the path of a file, without the file's name.
@@ -123,14 +123,14 @@ int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
         directory = path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
     }
     std::string error;
-    if (!MayWrite(options.output, options.overwrite, error)) return Stop(error);
+    if (!MayWrite(options.output, options.overwrite, error)) return refused(error);
     std::unique_ptr<cadxmlcfg::Standard> older;
     if (!options.older.empty()) {
         struct stat info {};
         if (::stat(options.older.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return Stop("--diff " + options.older +
-                        ": no such directory. Give the directory of the older version's "
-                        "definition files.");
+            return refused("--diff " + options.older +
+                           ": no such directory. Give the directory of the older version's "
+                           "definition files.");
         older = std::make_unique<cadxmlcfg::Standard>(CComString(options.older));
     }
 
@@ -143,29 +143,27 @@ int ReportCommand(cadxmlcfg::Standard& standard, const std::string& cfgDir,
     };
     Clock::time_point start = Clock::now();
     Report report(standard);
-    const double read = seconds(start);
+    written.read = seconds(start);
     start = Clock::now();
     if (!options.skipChecks) {
         CheckOptions check;
         check.cfgDir = directory;
         report.AddFindings(RunChecks(check));
     }
-    const double checked = seconds(start);
+    written.checked = seconds(start);
     start = Clock::now();
     if (older) report.AddChanges(*older, diff::Compare(*older, standard), options.older);
-    const double compared = seconds(start);
+    written.compared = seconds(start);
 
     start = Clock::now();
     const std::string page = report.Html({directory, Now()});
-    if (!WriteReplacing(options.output, page, error)) return Stop(error);
-    std::printf("wrote %s (%.1f MB): %zu records, ", options.output.c_str(),
-                static_cast<double>(page.size()) / 1e6, report.RecordCount());
-    if (!options.skipChecks) std::printf("%zu findings, ", report.FindingCount());
-    std::printf("read in %.1f s, ", read);
-    if (!options.skipChecks) std::printf("checked in %.1f s, ", checked);
-    if (older) std::printf("compared in %.1f s, ", compared);
-    std::printf("written in %.1f s\n", seconds(start));
-    return 0;
+    if (!WriteReplacing(options.output, page, error)) return refused(error);
+    written.writing = seconds(start);
+    written.written = true;
+    written.bytes = page.size();
+    written.records = report.RecordCount();
+    written.findings = options.skipChecks ? 0 : report.FindingCount();
+    return written;
 }
 
 }  // namespace report

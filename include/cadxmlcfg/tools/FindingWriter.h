@@ -3,6 +3,7 @@
 // The findings of `cadcfg drawing check` and `cadcfg export` written as they are made, in one
 // of the tool's three forms, so that the memory of a run does not grow with its findings.
 
+#include <cadxmlcfg/tools/Export.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace cadxmlcfg::tools::drawing {
 
-class FindingWriter : public FindingSink {
+class CADXMLCFG_TOOLS_API FindingWriter : public FindingSink {
   public:
     /// A writer of the form the tool's --format names:
     /// "text": a `DRAWING:HANDLE:LAYER: SEVERITY: MESSAGE [RULE]` line a finding, then the
@@ -31,6 +32,6 @@ class FindingWriter : public FindingSink {
 
 /// {"error": MESSAGE, "exit": EXIT}: what --format json writes for a command that could not
 /// run (2), or that a signal stopped (128 + the signal).
-std::string ErrorJson(const std::string& message, int exit = 2);
+CADXMLCFG_TOOLS_API std::string ErrorJson(const std::string& message, int exit = 2);
 
 }  // namespace cadxmlcfg::tools::drawing
