@@ -16,6 +16,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
         "CADEntSubjectSet.xml",
         "CADEntSubjectSet.Root",
         "CCadSubjectDef",
+        "Subjects",
         FileDescription::Switch::None,
         &subject,
         {FindOne("getSubject", "ID", Compare::Exact), Listing("getAllCadSubject", "ID")},

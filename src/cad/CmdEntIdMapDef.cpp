@@ -16,6 +16,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
         "CADCmdEntIDMap.xml",
         "CmdMapInfo.Root",
         "CCmdEntIdMapDef",
+        "Command map",
         FileDescription::Switch::None,
         &entry,
         {FindOne("getCmdItemByEntId", "EntId", Compare::Exact),

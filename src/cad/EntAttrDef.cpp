@@ -37,6 +37,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::EntityAttrs() {
         "CADEntAttrSet.xml",
         "CADEntAttrSet.Root",
         "CEntAttrDef",
+        "Entity attribute sets",
         FileDescription::Switch::Layout,
         &set,
         {FindOne("getAttrEnt", "ID", Compare::Exact), Listing("getAllAttrEntID", "ID"),

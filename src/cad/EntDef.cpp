@@ -28,6 +28,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
         "CADEntSet.xml",
         "CADEntSet.Root",
         "CEntDef",
+        "Entity codes",
         FileDescription::Switch::None,
         &entity,
         {FindOne("getEntItemByCode", "Code", X), FindOne("getEntItemByName", "Des", X),
@@ -36,7 +37,9 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
           "getEntityLayerByCode", "the CAD application finds no layer for {}"},
          {false, "AttributeID", "entity-attrs", false, "ID", X, nullptr, "getEntityAttrDefByCode",
           "the CAD application finds no attributes for {}"}},
-        {{false, "Code"}}};
+        {{false, "Code"}},
+        {{JoinDescription::Kind::DrawnAs, "Drawn as"},
+         {JoinDescription::Kind::GisLayer, "GIS layer"}}};
     return file;
 }
 

@@ -26,6 +26,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
         "CADLayerSet.xml",
         "CADLayerSet.Root",
         "CLayerDef",
+        "Layers",
         FileDescription::Switch::Form,
         &layer,
         {FindOne("getLayerItem", "LayerID", I), FindOne("getLayerName", "LayerID", I, Match::Last),
@@ -33,7 +34,8 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
          Listing("getAllLayerGroup", "GroupName"),
          Group("getLayerByGroup", "GroupName", "LayerID", I)},
         {},
-        {{false, "LayerID"}}};
+        {{false, "LayerID"}},
+        {{JoinDescription::Kind::ListedEntities, "Entity types listed"}}};
     return file;
 }
 

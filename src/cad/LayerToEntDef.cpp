@@ -19,6 +19,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
         "CADLayerToEntSet.xml",
         "CADLayerToEntSet.Root",
         "CLayerToEntDef",
+        "Entity types of each layer",
         FileDescription::Switch::None,
         &layer,
         {FindOne("getLayerItem", "LayerID", Compare::Exact), Listing("getAllLayerID", "LayerID")},

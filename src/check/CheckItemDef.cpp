@@ -20,6 +20,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Checks() {
         "CADCheckItemSet.xml",
         "CADCheckItemSet.Root",
         "CCheckItemDef",
+        "Check items",
         FileDescription::Switch::None,
         &type,
         {FindOne("getCheckType", "Title", Compare::Exact), Listing("getAllCheckType", "Title")},

@@ -17,6 +17,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
         "CADLogicSet.xml",
         "CADLogicSet.Root",
         "CEntLogicDef",
+        "Logic rules",
         FileDescription::Switch::None,
         &rule,
         {FindOne("getLogicItem", "ID", Compare::Exact), Listing("getAllLogicID", "ID")},

@@ -33,6 +33,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
         "CADtoGISDef.xml",
         "CADToGISLayerTemplet",
         "CCADtoGISDef",
+        "CAD to GIS mapping",
         FileDescription::Switch::None,
         &mapping,
         {FindOne("getCADToGISLayerItem", "CADEntityCode", X),
@@ -52,6 +53,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
           "getFieldAttrDef",
           "the GIS conversion finds no CAD attribute for {} and leaves its GIS field empty"}},
         {{false, "CADEntityCode"}, {false, "GISLayerCode"}, {true, "GISAttCode"}},
+        {},
         "the GIS conversion"};
     return file;
 }

@@ -92,6 +92,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
         "GISAttDef.xml",
         "GISAttributeTemplet",
         "CGisEntAttrDef",
+        "GIS attribute sets",
         FileDescription::Switch::None,
         &set,
         {FindOne("getAttrEntItem", "ID", Compare::Exact), Listing("getAllAttrID", "ID"),
@@ -99,6 +100,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
          FindNested("getGisFieldNameByCode", "AttrCode", I)},
         {},
         {{false, "ID"}, {true, "AttrCode"}},
+        {},
         "the GIS conversion"};
     return file;
 }

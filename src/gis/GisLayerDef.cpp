@@ -50,12 +50,14 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
         "GISLayerDef.xml",
         "GISTemplet",
         "CGisLayerDef",
+        "GIS layers",
         FileDescription::Switch::None,
         &layer,
         {FindOne("getLayerItem", "Code", Compare::Exact), Listing("getAllLayerID", "Code")},
         {{false, "AttrCode", "gis-attrs", false, "ID", Compare::Exact, nullptr,
           "getGisLayerAttrDef", "the GIS conversion finds no fields for {}"}},
         {{false, "Code"}},
+        {},
         "the GIS conversion"};
     return file;
 }

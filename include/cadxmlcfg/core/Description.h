@@ -222,6 +222,22 @@ struct IdentifierDescription {
     const char* field;
 };
 
+/// What a page of the standard shows beside each record's own fields: an answer the tools work
+/// out from other files.
+struct JoinDescription {
+    enum class Kind {
+        /// The entity codes that getEntityTypeByLayer answers for the layer.
+        ListedEntities,
+        /// The colour, line type and line weight the entity is drawn with: its layer's where it
+        /// says ByLayer.
+        DrawnAs,
+        /// The GIS layer that the first mapping record of the entity's code converts it to.
+        GisLayer,
+    };
+    Kind kind;
+    const char* heading;  ///< what its column is called ("Drawn as")
+};
+
 /// Everything about one definition file: what it is called, how it is read and how it is
 /// answered. The reader, the checker, the tool and the tests all work from these.
 struct CADXMLCFG_API FileDescription {
@@ -229,6 +245,7 @@ struct CADXMLCFG_API FileDescription {
     const char* fileName;   ///< "CADLayerSet.xml"
     const char* root;       ///< the document element
     const char* className;  ///< "CLayerDef"
+    const char* title;      ///< what its records are, as a heading names them ("Entity codes")
     /// The file-wide switch, the document element's "IsAttr": none, the form of the keys
     /// marked BySwitch, or the layout of the nested records.
     enum class Switch { None, Form, Layout } switchKind = Switch::None;
@@ -236,6 +253,8 @@ struct CADXMLCFG_API FileDescription {
     std::vector<LookupDescription> lookups;
     std::vector<LinkDescription> links;
     std::vector<IdentifierDescription> identifiers;
+    /// What a page of the standard shows beside each record's fields, in column order.
+    std::vector<JoinDescription> joins = {};
     /// Who asks the file's lookups, as messages to the standard's author name it.
     const char* askedBy = "the CAD application";
 
