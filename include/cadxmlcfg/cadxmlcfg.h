@@ -28,4 +28,5 @@
 #include <cadxmlcfg/facade/Standard.h>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/QueryDescription.h>
 #include <cadxmlcfg/core/ReadListener.h>

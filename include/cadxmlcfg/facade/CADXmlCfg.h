@@ -42,63 +42,40 @@ class CADXMLCFG_API CADXmlCfg {
     static CGisEntAttrDef& GisEntAttrDef();
     static CCADtoGISDef& CADtoGISDef();
 
+    // The queries. Each is described once, in QueryDescriptions()
+    // (cadxmlcfg/core/QueryDescription.h): what each argument is, what it answers, what a miss
+    // gives and which links it follows; docs/format.md, `cadcfg query --help` and Python's
+    // docstrings show those descriptions.
+
     // Layer queries.
 
-    /// The distinct group names in file order; 1 always (an empty array when the layers are
-    /// not loaded).
     static int getAllLayerGroup(CStringArray& groups);
-    /// The layer IDs of a group (group name compared ignoring letter case), in file order; 1
-    /// always.
     static int getLayerByGroup(CString group, CStringArray& layers);
-    /// First layer whose name equals name, letter case ignored.
     static int getLayerDefByName(CString name, CLayerDef::LayerItem& layer);
-    /// First layer whose ID equals code, letter case ignored.
     static int getLayerDefByCode(CString code, CLayerDef::LayerItem& layer);
 
     // Entity and attribute queries.
 
-    /// Des of the first entity whose Code equals code, letter case counting.
     static int getEntityDesByCode(CString code, CString& des);
-    /// Code of the first entity whose Des equals des, letter case counting.
     static int getEntityCodeByDes(CString des, CString& code);
-    /// AttributeID of the first entity whose Code equals code, letter case counting.
     static int getCadAttrCodebyCode(CString code, CString& attrCode);
-    /// LayerName of the layer (matched ignoring letter case) of the first entity whose Code
-    /// equals code (letter case counting).
     static int getEntityLayerByCode(CString code, CString& layerName);
-    /// All distinct entity codes; 1 always.
     static int getCurEntityClass(CStringArray& codes);
-    /// Codes (first array) and descriptions (second array) of the entities listed for a layer
-    /// (matched letter case counting), skipping entries that name no entity; both arrays are
-    /// emptied first.
     static int getEntityTypeByLayer(CString layer, CStringArray& codes, CStringArray& descriptions);
-    /// Appends the attribute definitions of a set (matched letter case counting) to items.
     static int getEntityAttrDefByCode(CString setId, std::vector<CEntAttrDef::AttrItem>& items);
-    /// The last attribute definition of a set whose ID equals attrId, letter case ignored.
     static int getFieldAttrDef(CString setId, CString attrId, CEntAttrDef::AttrItem& item);
 
     // GIS conversion queries.
 
-    /// First GIS layer whose Code equals code, letter case counting.
     static int getGisLayerDef(CString code, CGisLayerDef::LayerItem& layer);
-    /// AttrCode of that GIS layer.
     static int code2AttrCode(CString code, CString& attrCode);
-    /// The fields of the GIS attribute set that the GIS layer names, replacing items.
     static int getGisLayerAttrDef(CString code, std::vector<CGisEntAttrDef::AttrItem>& items);
-    /// AttrCode of the first field of a set whose AttrName equals name, letter case ignored.
     static int getGisFieldCodeByName(CString setId, CString name, CString& code);
-    /// AttrName of the first field of a set whose AttrCode equals code, letter case ignored.
     static int getGisFieldNameByCode(CString setId, CString code, CString& name);
-    /// The attribute pairs of the first mapping record of a CAD entity code, replacing pairs.
     static int getEntityGISAttrMap(CString code, std::vector<CCADtoGISDef::AttrItem>& pairs);
-    /// GISLayerCode of the first mapping record that targets a GIS layer code.
     static int getGISLayerCode(CString code, CString& gisLayerCode);
-    /// CADEntityCode of the first mapping record that targets a GIS layer code.
     static int CAD2GisLayer(CString code, CString& cadEntityCode);
-    /// CADAttCode of the first pair, in the first mapping record of a GIS layer, whose
-    /// GISAttCode equals fieldCode, letter case ignored.
     static int getCadFCodeByGisFCode(CString code, CString fieldCode, CString& cadAttCode);
-    /// 1 when that pair exists and its IsNatrueAttr is nonzero.
     static int IsGisFieldNatrueAttr(CString code, CString fieldCode);
 
   private:

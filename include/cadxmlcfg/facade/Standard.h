@@ -88,61 +88,40 @@ class CADXMLCFG_API Standard {
     int List(const FileDescription& file, const LookupDescription& lookup, const CComString& key,
              _StringVectorImpl<CComString>& list);
 
+    // The queries. Each is described once, in QueryDescriptions()
+    // (cadxmlcfg/core/QueryDescription.h): what each argument is, what it answers, what a miss
+    // gives and which links it follows; docs/format.md, `cadcfg query --help` and Python's
+    // docstrings show those descriptions.
+
     // Layer queries.
 
-    /// The distinct group names in file order; 1 always (empty when not loaded).
     int getAllLayerGroup(CStringArray& groups);
-    /// The layer IDs of a group (group name compared ignoring letter case), in file order; 1
-    /// always.
     int getLayerByGroup(CString group, CStringArray& layers);
-    /// First layer whose name equals name, letter case ignored.
     int getLayerDefByName(CString name, CLayerDef::LayerItem& layer);
-    /// First layer whose ID equals code, letter case ignored.
     int getLayerDefByCode(CString code, CLayerDef::LayerItem& layer);
 
     // Entity and attribute queries.
 
-    /// Des of the first entity whose Code equals code, letter case counting.
     int getEntityDesByCode(CString code, CString& des);
-    /// Code of the first entity whose Des equals des, letter case counting.
     int getEntityCodeByDes(CString des, CString& code);
-    /// AttributeID of the first entity whose Code equals code, letter case counting.
     int getCadAttrCodebyCode(CString code, CString& attrCode);
-    /// LayerName of the layer (matched ignoring letter case) of the first entity whose Code
-    /// equals code (letter case counting).
     int getEntityLayerByCode(CString code, CString& layerName);
-    /// All distinct entity codes; 1 always.
     int getCurEntityClass(CStringArray& codes);
-    /// Codes and descriptions of the entities listed for a layer (matched letter case
-    /// counting), skipping entries that name no entity; both arrays are emptied first.
     int getEntityTypeByLayer(CString layer, CStringArray& codes, CStringArray& descriptions);
-    /// Appends the attribute definitions of a set (matched letter case counting) to items.
     int getEntityAttrDefByCode(CString setId, std::vector<CEntAttrDef::AttrItem>& items);
-    /// The last attribute definition of a set whose ID equals attrId, letter case ignored.
     int getFieldAttrDef(CString setId, CString attrId, CEntAttrDef::AttrItem& item);
 
     // GIS conversion queries.
 
-    /// First GIS layer whose Code equals code, letter case counting.
     int getGisLayerDef(CString code, CGisLayerDef::LayerItem& layer);
-    /// AttrCode of that GIS layer.
     int code2AttrCode(CString code, CString& attrCode);
-    /// The fields of the GIS attribute set that the GIS layer names, replacing items.
     int getGisLayerAttrDef(CString code, std::vector<CGisEntAttrDef::AttrItem>& items);
-    /// AttrCode of the first field of a set whose AttrName equals name, letter case ignored.
     int getGisFieldCodeByName(CString setId, CString name, CString& code);
-    /// AttrName of the first field of a set whose AttrCode equals code, letter case ignored.
     int getGisFieldNameByCode(CString setId, CString code, CString& name);
-    /// The attribute pairs of the first mapping record of a CAD entity code, replacing pairs.
     int getEntityGISAttrMap(CString code, std::vector<CCADtoGISDef::AttrItem>& pairs);
-    /// GISLayerCode of the first mapping record that targets a GIS layer code.
     int getGISLayerCode(CString code, CString& gisLayerCode);
-    /// CADEntityCode of the first mapping record that targets a GIS layer code.
     int CAD2GisLayer(CString code, CString& cadEntityCode);
-    /// CADAttCode of the first pair, in the first mapping record of a GIS layer, whose
-    /// GISAttCode equals fieldCode, letter case ignored.
     int getCadFCodeByGisFCode(CString code, CString fieldCode, CString& cadAttCode);
-    /// 1 when that pair exists and its IsNatrueAttr is nonzero.
     int IsGisFieldNatrueAttr(CString code, CString fieldCode);
 
   private:
