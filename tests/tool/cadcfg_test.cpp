@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/QueryDescription.h>
 
 #include "support/TempDir.h"
 
@@ -532,6 +533,38 @@ TEST(Dump, EveryFieldOfEveryDescriptionIsInTheRecords) {
                 EXPECT_GT(nestedSeen, 0u) << "no nested records to check";
             }
         }
+    }
+}
+
+// Every query the library describes is one of the tool's: in its help with what each argument
+// is, and run by its name with its arguments named as described.
+TEST(Query, TheToolHasEveryDescribedQuery) {
+    const Result help = Cadcfg({"query", "--help"}, {{"COLUMNS", "10000"}});
+    for (const cadxmlcfg::QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
+        SCOPED_TRACE(q.name);
+        std::string usage = q.name;
+        std::vector<std::string> args{"--format", "json", "query", q.name};
+        for (const cadxmlcfg::QueryArgument& a : q.arguments) {
+            usage += " ";
+            for (const char* c = a.name; *c; ++c) {  // "fieldCode" is FIELD-CODE
+                if (*c >= 'A' && *c <= 'Z') usage += '-';
+                usage += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+            }
+            EXPECT_NE(help.out.find(a.what), std::string::npos) << a.name;
+            args.push_back("110101");
+        }
+        EXPECT_NE(help.out.find("  " + usage + " "), std::string::npos) << help.out;
+        const Result r = Cadcfg(args);
+        EXPECT_TRUE(r.exit == 0 || r.exit == 1) << r.err;
+        const ordered_json answer = Parse(r, args);
+        EXPECT_EQ(answer["query"], q.name);
+        ASSERT_EQ(answer["arguments"].size(), q.arguments.size());
+        for (const cadxmlcfg::QueryArgument& a : q.arguments)
+            EXPECT_TRUE(answer["arguments"].contains(a.name)) << a.name;
+        if (answer["result"] != 1) continue;
+        ASSERT_EQ(answer["out"].size(), q.outputs.size());
+        for (const cadxmlcfg::QueryOutput& o : q.outputs)
+            EXPECT_TRUE(answer["out"].contains(o.name)) << o.name;
     }
 }
 

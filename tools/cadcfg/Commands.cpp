@@ -391,34 +391,36 @@ int DumpCommand(const Context& context, const std::string& name) {
 
 int QueryCommand(const Context& context, const std::string& name,
                  const std::vector<std::string>& args) {
-    const Query* q = FindQuery(name);
+    const cadxmlcfg::QueryDescription* q = cadxmlcfg::FindQuery(name.c_str());
     if (!q) {
         std::string names;
-        for (const Query& each : Queries()) names += (names.empty() ? "" : ", ") + each.name;
+        for (const cadxmlcfg::QueryDescription& each : cadxmlcfg::QueryDescriptions())
+            names += (names.empty() ? "" : ", ") + std::string(each.name);
         return Fail(context, kUsage,
                     "unknown query " + Quoted(name) + ". The queries are: " + names +
                         ". `cadcfg query --help` shows the arguments of each.");
     }
-    if (args.size() != q->inputs) {
+    const std::size_t inputs = q->arguments.size();
+    if (args.size() != inputs) {
         return Fail(context, kUsage,
-                    q->name + " takes " + std::to_string(q->inputs) +
-                        (q->inputs == 1 ? " argument" : " arguments") + ", " +
+                    std::string(q->name) + " takes " + std::to_string(inputs) +
+                        (inputs == 1 ? " argument" : " arguments") + ", " +
                         std::to_string(args.size()) + " given. Usage: cadcfg query " +
                         QueryUsage(*q) + " (quote an argument that holds blanks).");
     }
-    const QueryAnswer answer = q->Run(*context.standard, args);
+    const QueryAnswer answer = RunQuery(*q, *context.standard, args);
     if (context.format == Format::Text) {
         Out("result: " + std::to_string(answer.result) + "\n" + ToText(answer.out));
     } else {
         Json arguments = Json::object();
-        for (std::size_t i = 0; i < q->inputs; ++i) arguments[q->params[i]] = args[i];
+        for (std::size_t i = 0; i < inputs; ++i) arguments[q->arguments[i].name] = args[i];
         OutJson(Json::object({{"query", q->name},
                               {"arguments", arguments},
                               {"result", answer.result},
                               {"out", answer.out}}));
     }
     if (answer.result != 1) {
-        Err("cadcfg: " + q->name + " returned " + std::to_string(answer.result) +
+        Err("cadcfg: " + std::string(q->name) + " returned " + std::to_string(answer.result) +
             ". `cadcfg status` shows whether its files loaded and `cadcfg check` whether a link "
             "between them points at nothing.\n");
         return kNotFound;
@@ -668,13 +670,15 @@ std::string KeyHelp() {
 
 std::string QueryHelp() {
     std::string text = "The queries, with their arguments and out-parameters:\n";
-    for (const Query& q : Queries()) {
+    for (const cadxmlcfg::QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
         std::string line = "  " + QueryUsage(q);
         line.resize(std::max<std::size_t>(line.size() + 1, 48), ' ');
         std::string outs;
-        for (std::size_t i = q.inputs; i < q.params.size(); ++i)
-            outs += (outs.empty() ? "" : ", ") + q.params[i];
+        for (const cadxmlcfg::QueryOutput& out : q.outputs)
+            outs += (outs.empty() ? "" : ", ") + std::string(out.name);
         text += line + "-> " + (outs.empty() ? "(the result only)" : outs) + "\n";
+        for (const cadxmlcfg::QueryArgument& argument : q.arguments)
+            text += "      " + Placeholder(argument.name) + "  " + ArgumentWords(argument) + "\n";
     }
     text += "Exit 0 when the query returned 1, 1 when it returned 0.\n";
     return text;

@@ -310,6 +310,37 @@ std::string LookupWords(Style style, const FileDescription& file, const LookupDe
 
 // What a key is for, sentence by sentence: the record it names, the links it makes and is the
 // target of, the lookups that key on it.
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// A query by its name: in Markdown a link to its place on the page.
+std::string QueryName(Style style, const cadxmlcfg::QueryDescription& q) {
+    return style == Style::Markdown ? "[`" + std::string(q.name) + "`](#" + Anchor(q.name) + ")"
+                                    : std::string(q.name);
+}
+
+// The queries with an argument compared with that field.
+std::vector<std::string> QueriesOn(Style style, const FileDescription& file, bool nested,
+                                   const FieldDescription& field) {
+    std::vector<std::string> names;
+    for (const cadxmlcfg::QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
+        for (const cadxmlcfg::QueryArgument& a : q.arguments) {
+            const cadxmlcfg::FieldRef on = a.Field();
+            if (std::strcmp(on.file, file.name) == 0 && on.nested == nested && on.field &&
+                std::strcmp(on.field, field.name) == 0) {
+                names.push_back(QueryName(style, q));
+                break;
+            }
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> Notes(Style style, const FileDescription& file, const Layout& layout,
                                const Key& key) {
     std::vector<std::string> notes;
@@ -329,6 +360,10 @@ std::vector<std::string> Notes(Style style, const FileDescription& file, const L
             notes.push_back(LinkedFromWords(style, in));
         for (const LookupDescription* l : LookupsOn(file, layout.nested, *f))
             notes.push_back(LookupWords(style, file, *l, key.first->key));
+        const std::vector<std::string> queries = QueriesOn(style, file, layout.nested, *f);
+        if (!queries.empty())
+            notes.push_back(std::string("taken by the ") +
+                            (queries.size() == 1 ? "query " : "queries ") + Listed(queries));
     }
     if (const cadxmlcfg::ValueDescription* values = key.first->values) {
         const std::string what = values->what;
@@ -624,6 +659,155 @@ Json LevelJson(const FileDescription& file, const Layout& layout) {
     return json;
 }
 
+std::string ArgumentWords(Style style, const cadxmlcfg::QueryArgument& argument) {
+    const FileDescription* file = cadxmlcfg::FindDescription(argument.file);
+    const LookupDescription* lookup = argument.Lookup();
+    if (!file || !lookup) return argument.what;
+    const LevelDescription& level = LevelOf(*file, lookup->nested);
+    return std::string(argument.what) + ": the " +
+           Name(style, KeyOf(*file, lookup->nested, lookup->field)) + " of " + Article(level.noun) +
+           level.noun + " in " + Name(style, file->fileName) + ", " + CompareWords(lookup->compare);
+}
+
+Json FieldRefJson(const cadxmlcfg::FieldRef& ref) {
+    return Json::object({{"file", ref.file},
+                         {"nested", ref.nested},
+                         {"field", ref.field ? Json(ref.field) : Json()}});
+}
+
+// A query: its arguments with the lookup each keys, its out-parameters with what they hold,
+// its answer, when it misses, and the links it follows.
+Json QueryJson(const cadxmlcfg::QueryDescription& q) {
+    static const char* const kinds[] = {"text", "texts", "record", "records"};
+    Json arguments = Json::array();
+    for (const cadxmlcfg::QueryArgument& a : q.arguments) {
+        const LookupDescription* lookup = a.Lookup();
+        Json field = FieldRefJson(a.Field());
+        field["lookup"] = a.lookup;
+        field["compare"] = lookup ? CompareToken(lookup->compare) : "exact";
+        arguments.push_back(Json::object({{"name", a.name}, {"what", a.what}, {"keys", field}}));
+    }
+    Json outputs = Json::array();
+    for (const cadxmlcfg::QueryOutput& o : q.outputs) {
+        const LevelDescription* level = o.of.Level();
+        outputs.push_back(Json::object({{"name", o.name},
+                                        {"holds", kinds[static_cast<int>(o.kind)]},
+                                        {"of", FieldRefJson(o.of)},
+                                        {"type", level && !o.of.field ? Json(level->type) : Json()},
+                                        {"appends", o.appends}}));
+    }
+    Json follows = Json::array();
+    for (const cadxmlcfg::FieldRef& link : q.follows) follows.push_back(FieldRefJson(link));
+    return Json::object(
+        {{"name", q.name},
+         {"snakeName", q.snakeName},
+         {"arguments", arguments},
+         {"outputs", outputs},
+         {"answer", q.answer},
+         {"miss", q.miss ? Json(q.miss) : Json()},
+         {"onMiss",
+          q.onMiss == cadxmlcfg::QueryDescription::OnMiss::Emptied ? "emptied" : "untouched"},
+         {"follows", follows}});
+}
+
+}  // namespace
+
+std::string ArgumentWords(const cadxmlcfg::QueryArgument& argument) {
+    return ArgumentWords(Style::Text, argument);
+}
+
+namespace {
+
+// The queries that take a key of one of the files or answer from one.
+std::vector<const cadxmlcfg::QueryDescription*> QueriesOf(const Files& files) {
+    const auto described = [&](const char* name) {
+        for (const FileDescription* f : files)
+            if (std::strcmp(f->name, name) == 0) return true;
+        return false;
+    };
+    std::vector<const cadxmlcfg::QueryDescription*> queries;
+    for (const cadxmlcfg::QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
+        bool touches = false;
+        for (const cadxmlcfg::QueryArgument& a : q.arguments)
+            touches = touches || described(a.file);
+        for (const cadxmlcfg::QueryOutput& o : q.outputs) touches = touches || described(o.of.file);
+        if (touches) queries.push_back(&q);
+    }
+    return queries;
+}
+
+// What an out-parameter holds, in words.
+std::string OutputWords(Style style, const cadxmlcfg::QueryOutput& o) {
+    using Kind = cadxmlcfg::QueryOutput::Kind;
+    const FileDescription* file = o.of.File();
+    const LevelDescription* level = o.of.Level();
+    if (!file || !level) return o.of.file;
+    const std::string in = " in " + Name(style, file->fileName);
+    const std::string key = o.of.field ? Name(style, KeyOf(*file, o.of.nested, o.of.field)) : "";
+    std::string text;
+    switch (o.kind) {
+        case Kind::Text:
+            text = "the " + key + " of " + Article(level->noun) + level->noun + in;
+            break;
+        case Kind::Texts:
+            text = "the " + key + " values of " + Plural(level->noun) + in + ", in order";
+            break;
+        case Kind::Record:
+            text = Article(level->noun) + level->noun + in;
+            break;
+        case Kind::Records:
+            text = Plural(level->noun) + in + ", in order";
+            break;
+    }
+    return text + (o.appends ? ", appended to what it holds" : "");
+}
+
+// A query: its call, what it returns, its arguments, its out-parameters and the links it
+// follows, one line each.
+std::vector<std::string> QueryLines(Style style, const cadxmlcfg::QueryDescription& q) {
+    std::vector<std::string> lines;
+    std::string returns;
+    if (q.outputs.empty()) {
+        returns = std::string("Returns 1 or 0: ") + q.answer;
+    } else {
+        returns = std::string(q.miss ? "Returns 1 with " : "Returns 1 always, with ") + q.answer;
+        if (q.miss) {
+            returns += std::string("; 0 when ") + q.miss + ", with the out-parameters " +
+                       (q.onMiss == cadxmlcfg::QueryDescription::OnMiss::Emptied ? "emptied"
+                                                                                 : "untouched");
+        }
+    }
+    lines.push_back(returns + ".");
+    if (q.outputs.empty() && q.miss) lines.back() += std::string(" 0 when ") + q.miss + ".";
+    for (const cadxmlcfg::QueryArgument& a : q.arguments)
+        lines.push_back(Name(style, a.name) + ": " + ArgumentWords(style, a));
+    for (const cadxmlcfg::QueryOutput& o : q.outputs)
+        lines.push_back(Name(style, o.name) + " (out): " + OutputWords(style, o));
+    for (const cadxmlcfg::FieldRef& ref : q.follows) {
+        const FileDescription* file = ref.File();
+        const LinkDescription* link = ref.Link();
+        const LevelDescription* level = ref.Level();
+        const FileDescription* target = link ? cadxmlcfg::FindDescription(link->target) : nullptr;
+        if (!file || !link || !level || !target) continue;
+        lines.push_back("follows the link from the " +
+                        Name(style, KeyOf(*file, ref.nested, ref.field)) + " of " +
+                        Plural(level->noun) + " in " + Name(style, file->fileName) + " to " +
+                        Name(style, target->fileName));
+    }
+    lines.push_back("in Python: " + Name(style, q.snakeName));
+    return lines;
+}
+
+std::string QueryCall(Style style, const cadxmlcfg::QueryDescription& q) {
+    std::string call = std::string(q.name) + "(";
+    std::string params;
+    for (const cadxmlcfg::QueryArgument& a : q.arguments)
+        params += (params.empty() ? "" : ", ") + std::string(a.name);
+    for (const cadxmlcfg::QueryOutput& o : q.outputs)
+        params += (params.empty() ? "" : ", ") + std::string("&") + o.name;
+    return Name(style, call + params + ")");
+}
+
 }  // namespace
 
 std::string DescribeText(const Files& files, std::size_t width) {
@@ -670,6 +854,17 @@ std::string DescribeText(const Files& files, std::size_t width) {
             for (const std::string& text : ValueLines(Style::Text, *values)) line("    " + text, 6);
         }
     }
+    const std::vector<const cadxmlcfg::QueryDescription*> queries = QueriesOf(files);
+    if (!queries.empty()) {
+        out += "\n";
+        line("The queries of the library that read " +
+                 std::string(files.size() > 1 ? "these files" : "this file") + ":",
+             2);
+    }
+    for (const cadxmlcfg::QueryDescription* q : queries) {
+        line("  " + QueryCall(Style::Text, *q), 4);
+        for (const std::string& text : QueryLines(Style::Text, *q)) line("    " + text, 6);
+    }
     return out;
 }
 
@@ -678,7 +873,8 @@ std::string DescribeMarkdown(const Files& files) {
         "<!-- Written by `cadcfg describe --format markdown`: edit the descriptions, not this "
         "page. -->\n"
         "# The format of the definition files\n\n"
-        "This page is written from the library's descriptions of its eleven files. After a "
+        "This page is written from the library's descriptions of its eleven files and of its "
+        "queries. After a "
         "change to a description, write it again from the build tree:\n\n"
         "    build/dev/bin/cadcfg describe --format markdown > docs/format.md\n\n"
         "A test of the tool fails while the committed page differs from what the tool writes. "
@@ -726,6 +922,18 @@ std::string DescribeMarkdown(const Files& files) {
             }
         }
     }
+    const std::vector<const cadxmlcfg::QueryDescription*> queries = QueriesOf(files);
+    if (!queries.empty())
+        out +=
+            "\n## The queries\n\n"
+            "The queries of `cadxmlcfg::Standard` and of `CADXmlCfg`, which answers through the "
+            "process-wide standard. Each takes its keys as `CString`, fills its out-parameters and "
+            "returns 1, or returns 0. `cadcfg query NAME ARGS...` runs one; the Python module has "
+            "each as a method that returns its out-parameters, or `None` for 0.\n";
+    for (const cadxmlcfg::QueryDescription* q : queries) {
+        out += "\n### " + std::string(q->name) + "\n\n" + QueryCall(Style::Markdown, *q) + "\n\n";
+        for (const std::string& text : QueryLines(Style::Markdown, *q)) out += "- " + text + "\n";
+    }
     const auto vocabularies = Vocabularies(files);
     if (vocabularies.empty()) return out;
     out +=
@@ -771,7 +979,9 @@ Json DescribeJson(const Files& files) {
         json["records"] = std::move(records);
         all.push_back(std::move(json));
     }
-    return Json::object({{"files", all}});
+    Json queries = Json::array();
+    for (const cadxmlcfg::QueryDescription* q : QueriesOf(files)) queries.push_back(QueryJson(*q));
+    return Json::object({{"files", all}, {"queries", queries}});
 }
 
 }  // namespace cadcfg

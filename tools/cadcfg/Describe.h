@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/QueryDescription.h>
 
 #include "Records.h"
 
@@ -15,6 +16,10 @@ namespace cadcfg {
 /// layouts where the switch selects one), and for each key its form, type, default, the links
 /// it makes and is the target of, and the lookups that key on it.
 using Files = std::vector<const cadxmlcfg::FileDescription*>;
+
+/// What an argument of a query is, in words: "an entity code: the Code of an entity in
+/// CADEntSet.xml, letter case counted".
+std::string ArgumentWords(const cadxmlcfg::QueryArgument& argument);
 
 /// For people, wrapped at width.
 std::string DescribeText(const Files& files, std::size_t width);
