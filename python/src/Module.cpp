@@ -2,18 +2,24 @@
 // the same shared library as a C++ host, so that both read one standard alike.
 //
 // What follows from the descriptions is made from them at import: the record classes
-// (RecordClasses.cpp), the definition classes with their lookups (DefinitionClasses.cpp) and the
-// Standard's attribute per file. The 22 queries, the load states and the checker's findings are
-// typed and written here once. Every docstring starts with the signature in Python's own
+// (RecordClasses.cpp), the definition classes with their lookups (DefinitionClasses.cpp), the
+// Standard's attribute per file, and the queries with their docstrings (from the library's
+// query descriptions). The load states and the checker's findings are typed and written here
+// once. Every docstring starts with the signature in Python's own
 // notation; the stub generator (stubgen.py) reads them.
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/QueryDescription.h>
 #include <cadxmlcfg/core/ReadListener.h>
 #include <cadxmlcfg/facade/Standard.h>
 
@@ -51,33 +57,6 @@ const char* Doc(const std::string& text) {
     }
     docs.push_back(out);
     return docs.back().c_str();
-}
-
-// --- Conversions of the queries' answers ---------------------------------------------------
-
-py::object TextOrNone(int found, const CString& text) {
-    return found ? Str(text.str()) : py::object(py::none());
-}
-
-py::list Texts(const CStringArray& texts) {
-    py::list list;
-    for (int i = 0; i < texts.GetSize(); ++i) list.append(Str(texts.GetAt(i).str()));
-    return list;
-}
-
-template <class T>
-py::object RecordOf(const T& item, const char* type) {
-    const RecordClass* c = RecordClassOfType(type);
-    PyObject* record = c ? NewRecord(*c, &item) : nullptr;
-    if (!record) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(record);
-}
-
-template <class T>
-py::list RecordsOf(const std::vector<T>& items, const char* type) {
-    py::list list;
-    for (const T& item : items) list.append(RecordOf(item, type));
-    return list;
 }
 
 // Runs a query with the GIL released: it may load definitions.
@@ -253,221 +232,163 @@ void DefineStates(py::module_& m) {
 
 // --- The Standard --------------------------------------------------------------------------
 
-using Query1 = int (cadxmlcfg::Standard::*)(CString, CString&);
-using Query2 = int (cadxmlcfg::Standard::*)(CString, CString, CString&);
+// The queries, each defined from its description: its name, its arguments by their names in
+// snake case, its answer converted from its out-parameters, and its docstring.
 
-auto TextQuery(Query1 query) {
-    return [query](Holder& h, const Key& key) {
-        CString out;
-        const int found = Released([&] { return (h.standard().*query)(CString(key.text), out); });
-        return TextOrNone(found, out);
-    };
+using cadxmlcfg::QueryDescription;
+using OutKind = cadxmlcfg::QueryOutput::Kind;
+
+std::string SnakeCase(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital && i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z') out += '_';
+        out += capital ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
 }
 
-auto TextQuery2(Query2 query) {
-    return [query](Holder& h, const Key& first, const Key& second) {
-        CString out;
-        const int found = Released(
-            [&] { return (h.standard().*query)(CString(first.text), CString(second.text), out); });
-        return TextOrNone(found, out);
+// A name that lives as long as the module, for py::arg.
+const char* Kept(const std::string& text) {
+    static std::deque<std::string> names;
+    names.push_back(text);
+    return names.back().c_str();
+}
+
+// An out-parameter as Python sees it: str, list of str, record, list of records.
+py::object OutValue(const cadxmlcfg::QueryOutput& output, const cadxmlcfg::QueryAnswer::Value& v) {
+    const cadxmlcfg::LevelDescription* level = output.of.Level();
+    const auto record = [&](const void* r) {
+        PyObject* made = level ? NewRecord(RecordClassOf(*level), r) : nullptr;
+        if (!made) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(made);
     };
+    switch (output.kind) {
+        case OutKind::Text:
+            return Str(v.texts.empty() ? std::string() : v.texts.front());
+        case OutKind::Record:
+            if (v.records.empty()) return py::none();
+            return record(v.records.front());
+        case OutKind::Texts:
+        case OutKind::Records:
+            break;
+    }
+    py::list list;
+    for (const std::string& text : v.texts) list.append(Str(text));
+    for (const void* r : v.records) list.append(record(r));
+    return std::move(list);
+}
+
+// The Python answer: the result as a bool for a query without out-parameters; else None when
+// it returned 0, its one out-parameter, or the items of several side by side as tuples.
+py::object Answer(const QueryDescription& q, Holder& h, const std::vector<std::string>& args) {
+    const cadxmlcfg::QueryAnswer a = Released([&] { return q.Ask(h.standard(), args); });
+    if (q.outputs.empty()) return py::bool_(a.result != 0);
+    if (a.result == 0 || a.outputs.size() != q.outputs.size()) return py::none();
+    if (q.outputs.size() == 1) return OutValue(q.outputs[0], a.outputs[0]);
+    std::vector<py::list> columns;
+    std::size_t rows = SIZE_MAX;
+    for (std::size_t i = 0; i < q.outputs.size(); ++i) {
+        columns.push_back(OutValue(q.outputs[i], a.outputs[i]));
+        rows = std::min(rows, columns.back().size());
+    }
+    py::list tuples;
+    for (std::size_t r = 0; r < rows; ++r) {
+        py::tuple row(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) row[c] = columns[c][r];
+        tuples.append(row);
+    }
+    return std::move(tuples);
+}
+
+std::string TypeOf(const cadxmlcfg::QueryOutput& output) {
+    const cadxmlcfg::LevelDescription* level = output.of.Level();
+    const std::string record = level ? std::string("{") + level->type + "}" : "object";
+    switch (output.kind) {
+        case OutKind::Text:
+            return "str";
+        case OutKind::Texts:
+            return "list[str]";
+        case OutKind::Record:
+            return record;
+        case OutKind::Records:
+            return "list[" + record + "]";
+    }
+    return "object";
+}
+
+// Its words with the arguments by their Python names.
+std::string InPython(const QueryDescription& q, std::string text) {
+    for (const cadxmlcfg::QueryArgument& argument : q.arguments) {
+        const std::string name = argument.name, snake = SnakeCase(name);
+        const auto word = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        };
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + snake.size())) {
+            const bool whole = (at == 0 || !word(text[at - 1])) &&
+                               (at + name.size() == text.size() || !word(text[at + name.size()]));
+            if (whole) text.replace(at, name.size(), snake);
+        }
+    }
+    return text;
+}
+
+std::string QueryDoc(const QueryDescription& q) {
+    std::string signature = std::string(q.snakeName) + "(self";
+    for (const cadxmlcfg::QueryArgument& argument : q.arguments)
+        signature += ", " + SnakeCase(argument.name) + ": str";
+    std::string type;
+    if (q.outputs.empty()) {
+        type = "bool";
+    } else if (q.outputs.size() == 1) {
+        type = TypeOf(q.outputs[0]);
+    } else {
+        for (const cadxmlcfg::QueryOutput& output : q.outputs)
+            type += (type.empty() ? "" : ", ") +
+                    (output.kind == OutKind::Texts ? std::string("str") : TypeOf(output));
+        type = "list[tuple[" + type + "]]";
+    }
+    if (q.miss && !q.outputs.empty()) type += " | None";
+    std::string words = InPython(q, q.answer);
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    if (q.miss && !q.outputs.empty()) words += "; None when " + InPython(q, q.miss);
+    return signature + ") -> " + type + "\n\n" + words + " (" + q.name + ").";
+}
+
+template <std::size_t>
+using KeyAt = const Key&;
+
+template <std::size_t... I>
+void DefineQuery(py::class_<Holder>& cls, const QueryDescription& q, std::index_sequence<I...>) {
+    const QueryDescription* d = &q;
+    cls.def(
+        q.snakeName, [d](Holder& h, KeyAt<I>... keys) { return Answer(*d, h, {keys.text...}); },
+        py::arg(Kept(SnakeCase(q.arguments[I].name)))..., Doc(QueryDoc(q)));
 }
 
 void DefineQueries(py::class_<Holder>& cls) {
-    using S = cadxmlcfg::Standard;
-    const auto code = py::arg("code");
-
-    // Layer queries.
-    cls.def(
-        "all_layer_groups",
-        [](Holder& h) {
-            CStringArray groups;
-            Released([&] { return h.standard().getAllLayerGroup(groups); });
-            return Texts(groups);
-        },
-        Doc("all_layer_groups(self) -> list[str]\n\nThe distinct layer group names in file "
-            "order (getAllLayerGroup); empty when the layers did not load."));
-    cls.def(
-        "layers_by_group",
-        [](Holder& h, const Key& group) {
-            CStringArray layers;
-            Released([&] { return h.standard().getLayerByGroup(CString(group.text), layers); });
-            return Texts(layers);
-        },
-        py::arg("group"),
-        Doc("layers_by_group(self, group: str) -> list[str]\n\nThe layer IDs of a group, the "
-            "group name compared ignoring ASCII letter case, in file order (getLayerByGroup)."));
-    cls.def(
-        "layer_def_by_name",
-        [](Holder& h, const Key& name) {
-            CLayerDef::LayerItem layer;
-            const int found =
-                Released([&] { return h.standard().getLayerDefByName(CString(name.text), layer); });
-            return found ? RecordOf(layer, "CLayerDef::LayerItem") : py::object(py::none());
-        },
-        py::arg("name"),
-        Doc("layer_def_by_name(self, name: str) -> {CLayerDef::LayerItem} | None\n\nThe first "
-            "layer whose LayerName equals name, ASCII letter case ignored (getLayerDefByName)."));
-    cls.def(
-        "layer_def_by_code",
-        [](Holder& h, const Key& key) {
-            CLayerDef::LayerItem layer;
-            const int found =
-                Released([&] { return h.standard().getLayerDefByCode(CString(key.text), layer); });
-            return found ? RecordOf(layer, "CLayerDef::LayerItem") : py::object(py::none());
-        },
-        code,
-        Doc("layer_def_by_code(self, code: str) -> {CLayerDef::LayerItem} | None\n\nThe first "
-            "layer whose LayerID equals code, ASCII letter case ignored (getLayerDefByCode)."));
-
-    // Entity and attribute queries.
-    cls.def("entity_des_by_code", TextQuery(&S::getEntityDesByCode), code,
-            Doc("entity_des_by_code(self, code: str) -> str | None\n\nDes of the first entity "
-                "whose Code equals code, letter case counting (getEntityDesByCode)."));
-    cls.def("entity_code_by_des", TextQuery(&S::getEntityCodeByDes), py::arg("des"),
-            Doc("entity_code_by_des(self, des: str) -> str | None\n\nCode of the first entity "
-                "whose Des equals des, letter case counting (getEntityCodeByDes)."));
-    cls.def("cad_attr_code_by_code", TextQuery(&S::getCadAttrCodebyCode), code,
-            Doc("cad_attr_code_by_code(self, code: str) -> str | None\n\nAttributeID of the "
-                "first entity whose Code equals code, letter case counting "
-                "(getCadAttrCodebyCode)."));
-    cls.def("entity_layer_by_code", TextQuery(&S::getEntityLayerByCode), code,
-            Doc("entity_layer_by_code(self, code: str) -> str | None\n\nLayerName of the layer "
-                "(LayerID matched ignoring ASCII letter case) of the first entity whose Code "
-                "equals code, letter case counting (getEntityLayerByCode)."));
-    cls.def(
-        "cur_entity_class",
-        [](Holder& h) {
-            CStringArray codes;
-            Released([&] { return h.standard().getCurEntityClass(codes); });
-            return Texts(codes);
-        },
-        Doc("cur_entity_class(self) -> list[str]\n\nAll distinct entity codes in file order "
-            "(getCurEntityClass); empty when the entities did not load."));
-    cls.def(
-        "entity_type_by_layer",
-        [](Holder& h, const Key& layer) -> py::object {
-            CStringArray codes, descriptions;
-            const int found = Released([&] {
-                return h.standard().getEntityTypeByLayer(CString(layer.text), codes, descriptions);
-            });
-            if (!found) return py::none();
-            py::list pairs;
-            for (int i = 0; i < codes.GetSize() && i < descriptions.GetSize(); ++i)
-                pairs.append(
-                    py::make_tuple(Str(codes.GetAt(i).str()), Str(descriptions.GetAt(i).str())));
-            return std::move(pairs);
-        },
-        py::arg("layer"),
-        Doc("entity_type_by_layer(self, layer: str) -> list[tuple[str, str]] | None\n\nThe "
-            "(code, description) of each entity listed for a layer (LayerID matched letter "
-            "case counting, first record), skipping entries that name no entity; None when no "
-            "record lists the layer (getEntityTypeByLayer)."));
-    cls.def(
-        "entity_attr_def_by_code",
-        [](Holder& h, const Key& setId) -> py::object {
-            std::vector<CEntAttrDef::AttrItem> items;
-            const int found = Released(
-                [&] { return h.standard().getEntityAttrDefByCode(CString(setId.text), items); });
-            if (!found) return py::none();
-            return RecordsOf(items, "CEntAttrDef::AttrItem");
-        },
-        py::arg("set_id"),
-        Doc("entity_attr_def_by_code(self, set_id: str) -> list[{CEntAttrDef::AttrItem}] | "
-            "None\n\nThe attribute definitions of the first attribute set whose ID equals "
-            "set_id, letter case counting; None when there is none (getEntityAttrDefByCode)."));
-    cls.def(
-        "field_attr_def",
-        [](Holder& h, const Key& setId, const Key& attrId) -> py::object {
-            CEntAttrDef::AttrItem item;
-            const int found = Released([&] {
-                return h.standard().getFieldAttrDef(CString(setId.text), CString(attrId.text),
-                                                    item);
-            });
-            return found ? RecordOf(item, "CEntAttrDef::AttrItem") : py::object(py::none());
-        },
-        py::arg("set_id"), py::arg("attr_id"),
-        Doc("field_attr_def(self, set_id: str, attr_id: str) -> {CEntAttrDef::AttrItem} | "
-            "None\n\nThe last attribute definition of a set (ID matched letter case counting) "
-            "whose ID equals attr_id, ASCII letter case ignored (getFieldAttrDef)."));
-
-    // GIS conversion queries.
-    cls.def(
-        "gis_layer_def",
-        [](Holder& h, const Key& key) -> py::object {
-            CGisLayerDef::LayerItem layer;
-            const int found =
-                Released([&] { return h.standard().getGisLayerDef(CString(key.text), layer); });
-            return found ? RecordOf(layer, "CGisLayerDef::LayerItem") : py::object(py::none());
-        },
-        code,
-        Doc("gis_layer_def(self, code: str) -> {CGisLayerDef::LayerItem} | None\n\nThe first "
-            "GIS layer whose Code equals code, letter case counting (getGisLayerDef)."));
-    cls.def("code_to_attr_code", TextQuery(&S::code2AttrCode), code,
-            Doc("code_to_attr_code(self, code: str) -> str | None\n\nAttrCode of the first GIS "
-                "layer whose Code equals code, letter case counting (code2AttrCode)."));
-    cls.def(
-        "gis_layer_attr_def",
-        [](Holder& h, const Key& key) -> py::object {
-            std::vector<CGisEntAttrDef::AttrItem> items;
-            const int found =
-                Released([&] { return h.standard().getGisLayerAttrDef(CString(key.text), items); });
-            if (!found) return py::none();
-            return RecordsOf(items, "CGisEntAttrDef::AttrItem");
-        },
-        code,
-        Doc("gis_layer_attr_def(self, code: str) -> list[{CGisEntAttrDef::AttrItem}] | None\n\n"
-            "The fields of the GIS attribute set that the GIS layer of that code names; None "
-            "when the layer or its set is not found (getGisLayerAttrDef)."));
-    cls.def("gis_field_code_by_name", TextQuery2(&S::getGisFieldCodeByName), py::arg("set_id"),
-            py::arg("name"),
-            Doc("gis_field_code_by_name(self, set_id: str, name: str) -> str | None\n\n"
-                "AttrCode of the first field of a GIS attribute set (ID matched letter case "
-                "counting) whose AttrName equals name, ASCII letter case ignored "
-                "(getGisFieldCodeByName)."));
-    cls.def("gis_field_name_by_code", TextQuery2(&S::getGisFieldNameByCode), py::arg("set_id"),
-            code,
-            Doc("gis_field_name_by_code(self, set_id: str, code: str) -> str | None\n\n"
-                "AttrName of the first field of a GIS attribute set whose AttrCode equals code, "
-                "ASCII letter case ignored (getGisFieldNameByCode)."));
-    cls.def(
-        "entity_gis_attr_map",
-        [](Holder& h, const Key& key) -> py::object {
-            std::vector<CCADtoGISDef::AttrItem> pairs;
-            const int found = Released(
-                [&] { return h.standard().getEntityGISAttrMap(CString(key.text), pairs); });
-            if (!found) return py::none();
-            return RecordsOf(pairs, "CCADtoGISDef::AttrItem");
-        },
-        code,
-        Doc("entity_gis_attr_map(self, code: str) -> list[{CCADtoGISDef::AttrItem}] | None\n\n"
-            "The attribute pairs of the first mapping record of a CAD entity code, letter case "
-            "counting (getEntityGISAttrMap)."));
-    cls.def("gis_layer_code", TextQuery(&S::getGISLayerCode), code,
-            Doc("gis_layer_code(self, code: str) -> str | None\n\nGISLayerCode of the first "
-                "mapping record that targets the GIS layer code, letter case counting "
-                "(getGISLayerCode)."));
-    cls.def("cad_to_gis_layer", TextQuery(&S::CAD2GisLayer), code,
-            Doc("cad_to_gis_layer(self, code: str) -> str | None\n\nCADEntityCode of the first "
-                "mapping record that targets the GIS layer code, letter case counting "
-                "(CAD2GisLayer)."));
-    cls.def("cad_fcode_by_gis_fcode", TextQuery2(&S::getCadFCodeByGisFCode), code,
-            py::arg("field_code"),
-            Doc("cad_fcode_by_gis_fcode(self, code: str, field_code: str) -> str | None\n\n"
-                "CADAttCode of the first pair, in the first mapping record of the GIS layer code, "
-                "whose GISAttCode equals field_code, ASCII letter case ignored "
-                "(getCadFCodeByGisFCode)."));
-    cls.def(
-        "is_gis_field_natrue_attr",
-        [](Holder& h, const Key& key, const Key& fieldCode) {
-            return Released([&] {
-                       return h.standard().IsGisFieldNatrueAttr(CString(key.text),
-                                                                CString(fieldCode.text));
-                   }) != 0;
-        },
-        code, py::arg("field_code"),
-        Doc("is_gis_field_natrue_attr(self, code: str, field_code: str) -> bool\n\nWhether "
-            "that pair exists and its IsNatrueAttr is nonzero (IsGisFieldNatrueAttr)."));
+    for (const QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
+        switch (q.arguments.size()) {
+            case 0:
+                DefineQuery(cls, q, std::make_index_sequence<0>());
+                break;
+            case 1:
+                DefineQuery(cls, q, std::make_index_sequence<1>());
+                break;
+            case 2:
+                DefineQuery(cls, q, std::make_index_sequence<2>());
+                break;
+            case 3:
+                DefineQuery(cls, q, std::make_index_sequence<3>());
+                break;
+            default:
+                throw std::runtime_error(std::string("the query ") + q.name +
+                                         " takes more arguments than the module binds");
+        }
+    }
 }
 
 void DefineStandard(py::module_& m) {

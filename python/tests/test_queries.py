@@ -1,9 +1,14 @@
 """The 22 queries, with Python answers in place of out-parameters: on the sample standard, and
 on the small standards of the library's own query tests, with the answers those expect."""
 
+import json
+import re
+import subprocess
+
 import pytest
 
 import cadxmlcfg
+from conftest import BUILD_DIR
 
 R = cadxmlcfg.records
 
@@ -232,3 +237,25 @@ def test_a_lookup_given_no_str_raises_type_error_naming_str(sample, call):
 def test_keyword_arguments_take_the_documented_names(sample):
     assert sample.field_attr_def(set_id="ATT_KZD", attr_id="gc").AttrName == "高程"
     assert sample.cad_fcode_by_gis_fcode(code="RESA", field_code="FLOOR") == "CS"
+
+
+def described_queries():
+    """The library's query descriptions, as `cadcfg describe` gives them."""
+    tool = BUILD_DIR / "bin" / "cadcfg"
+    if not tool.exists():
+        pytest.skip("the tool is not built")
+    out = subprocess.run([str(tool), "--format", "json", "describe"], check=True, capture_output=True)
+    return json.loads(out.stdout)["queries"]
+
+
+def test_every_described_query_is_a_method_with_its_arguments():
+    queries = described_queries()
+    assert queries
+    for q in queries:
+        method = getattr(cadxmlcfg.Standard, q["snakeName"], None)
+        assert method is not None, q["name"]
+        arguments = "".join(", %s: str" % re.sub("([a-z])([A-Z])", r"\1_\2", a["name"]).lower()
+                            for a in q["arguments"])
+        doc = method.__doc__
+        assert doc.startswith("%s(self%s) -> " % (q["snakeName"], arguments)), doc
+        assert doc.endswith("(%s)." % q["name"]), doc
