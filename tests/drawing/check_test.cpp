@@ -206,7 +206,7 @@ TEST(DrawingReader, ColourNumbersRenderAsGdalRendersThem) {
     int colour = 0;
     while (reader.Next(entity)) {
         ++colour;
-        ASSERT_TRUE(entity.hasColour);
+        ASSERT_TRUE(entity.trueColour);
         EXPECT_EQ(entity.rgb, cadxmlcfg::tools::drawing::ColourRgb(colour)) << "colour " << colour;
     }
     EXPECT_EQ(colour, 255);
@@ -471,7 +471,7 @@ TEST(DrawingCheck, BlockReferencesAreJudgedOncePerEntity) {
     for (const auto& entity : ReadAll("block-references.dxf")) {
         const std::string* name = entity.Value("DM");
         handles[name ? *name : "grid"] = entity.handle;
-        EXPECT_EQ(entity.type, "INSERT");
+        EXPECT_EQ(entity.entityType, "INSERT");
         EXPECT_GT(entity.line, 0);
     }
     ASSERT_EQ(handles.size(), 4u);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -107,6 +108,104 @@ class CADXMLCFG_TOOLS_API Findings {
     DrawingSummary& m_summary;
     std::set<std::string> m_ignored;
     FindingSink* m_sink;
+};
+
+/// A point of an entity's figure, in the drawing's coordinates.
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+/// An entity as a CAD program holds it: what its judgement by the standard needs to know, with
+/// no file behind it. A check of a DXF reads each entity into these facts.
+struct EntityFacts {
+    std::string handle;      ///< named by its findings; may be empty
+    std::string layer;       ///< the drawing layer it is on
+    std::string entityType;  ///< the DXF entity name: LWPOLYLINE, INSERT, POINT, HATCH...
+    /// Its entity code, as the extended data of CodeConvention's application gives it; empty
+    /// for none, and then a block reference takes the code whose Ent names its block.
+    std::string code;
+    std::string blockName;  ///< a block reference's block; empty for other entities
+    /// The colour number as the entity gives it: 1 to 255, 0 ByBlock, 256 ByLayer (the colour
+    /// of its layer, as LayerFacts give it); any other is no colour. Unless trueColour: then
+    /// rgb (0xRRGGBB) is its colour.
+    int colour = 256;
+    bool trueColour = false;
+    unsigned rgb = 0;
+    /// The line type as drawn: a name, ByLayer or empty (its layer's, as LayerFacts give it),
+    /// or ByBlock.
+    std::string lineType;
+    /// CAD attribute codes and values (the extended data's CODE=VALUE strings, then a block's
+    /// attributes): the first of a code wins, codes compared ignoring letter case.
+    std::vector<std::pair<std::string, std::string>> values;
+    /// The figure: none, one point, or the line through the points, closed from the last back
+    /// to the first when closed is set (a closed polyline, a hatch's outline).
+    std::vector<Point> coordinates;
+    bool closed = false;
+};
+
+/// A layer of the drawing, whose colour and line type its entities drawn ByLayer take.
+struct LayerFacts {
+    std::string name;
+    int colour = 0;  ///< colour number 1 to 255; any other: no colour given
+    bool trueColour = false;
+    unsigned rgb = 0;      ///< with trueColour: the colour as 0xRRGGBB
+    std::string lineType;  ///< empty when not given
+    long line = 0;         ///< where the drawing gives it (a DXF line); 0 when not known
+};
+
+struct JudgeOptions {
+    /// What the findings name as their file: the drawing's path or the document's name.
+    std::string drawing;
+    CodeConvention convention;
+    /// Rule ids whose findings are dropped.
+    std::set<std::string> ignored;
+};
+
+/// What became of one entity: its findings (those of ignored rules dropped), in the order the
+/// check of a drawing reports them, and where it goes in the GIS.
+struct EntityVerdict {
+    /// False when nothing was judged: the standard did not load (EntityJudge::Error says why).
+    bool judged = false;
+    std::vector<DrawingDiagnostic> findings;
+    /// The code it was judged by: its own, else its block's; empty when it has none.
+    std::string code;
+    /// Its layer is in CADLayerSet.xml (by LayerName or LayerID); the layers that are not are
+    /// reported once each, by EntityJudge::UndefinedLayers.
+    bool layerDefined = false;
+    /// The code of the GIS layer it is meant for; empty when none.
+    std::string gisLayer;
+    /// It can be written there: its figure is of the layer's type, its coordinates numbers,
+    /// and each field that needs a value has one.
+    bool exportable = false;
+    /// The GIS fields that get a value, in the layer's order, each with its text; a field not
+    /// listed stays null.
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+/// Judges entities given as facts by the standard, one at a time, as the check of a drawing
+/// judges the entities it reads (the same judgement); a CAD host asks it as its user draws.
+/// The standard's answers are kept between entities; one thread at a time.
+class CADXMLCFG_TOOLS_API EntityJudge {
+  public:
+    /// Loads the definitions that a drawing is judged by.
+    explicit EntityJudge(cadxmlcfg::Standard& standard, JudgeOptions options = {});
+    ~EntityJudge();
+    EntityJudge(const EntityJudge&) = delete;
+    EntityJudge& operator=(const EntityJudge&) = delete;
+
+    /// Empty when the standard loaded; else why not, and nothing is judged.
+    const std::string& Error() const;
+    /// The drawing's layers, which replace those given before: the findings about them (a
+    /// colour or line type that is not the standard's layer's).
+    std::vector<DrawingDiagnostic> SetLayers(const std::vector<LayerFacts>& layers);
+    EntityVerdict Judge(const EntityFacts& entity);
+    /// The layers that entities judged so far are on and CADLayerSet.xml lacks, in the order
+    /// they were met, each once with the count of its entities.
+    std::vector<DrawingDiagnostic> UndefinedLayers() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 struct CheckOptions {

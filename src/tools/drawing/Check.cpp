@@ -14,7 +14,8 @@ DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& op
         return report;
     }
     Findings findings(report.summary, options.ignored, options.findings);
-    Walk(view, reader, findings, report);
+    Judgement judgement(view, options.convention, options.drawing);
+    Walk(judgement, reader, findings, report);
     return report;
 }
 

@@ -2,7 +2,7 @@
 // from GDAL's own rendering of a drawing with one entity in each of the 255 colours, and the
 // tests read such a drawing again to hold it to that.
 
-#include "tools/drawing/Reader.h"
+#include "tools/drawing/Entity.h"
 
 namespace cadxmlcfg::tools::drawing {
 

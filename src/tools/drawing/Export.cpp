@@ -74,7 +74,8 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
 
     std::map<std::string, GisLayerCount> counts;
     std::size_t seen = 0, exported = 0;
-    Walk(view, reader, findings, report, [&](DrawingEntity& entity, Verdict& verdict) {
+    Judgement judgement(view, options.convention, options.drawing);
+    Walk(judgement, reader, findings, report, [&](DrawingEntity& entity, Verdict& verdict) {
         if (options.progress && ++seen % 1024 == 1) options.progress(reader.Progress());
         if (stopped()) return false;
         if (!verdict.target) return true;

@@ -157,7 +157,7 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header, const std::string& a
                     static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10)) & 0xffffffu;
                 break;
             case 6:
-                layer->linetype = value;
+                layer->lineType = value;
                 break;
             default:
                 break;
@@ -169,10 +169,11 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header, const std::string& a
     for (DrawingLayer& l : raw) {
         bool lossy = false;
         l.name = Unescape(decoder.Decode(l.name, lossy));
-        l.undecodable = lossy;
-        l.linetype = Unescape(decoder.Decode(l.linetype, lossy));
+        if (lossy)
+            l.undecodable = "is not valid " + header.encoding +
+                            ": read with ? in place of the bytes that are not";
+        l.lineType = Unescape(decoder.Decode(l.lineType, lossy));
         if (l.colour > 255) l.colour = 0;
-        if (!l.trueColour) l.rgb = ColourRgb(l.colour);
         header.layers.push_back(std::move(l));
     }
 }
@@ -180,10 +181,7 @@ void ReadAsciiSections(std::FILE* f, DrawingHeader& header, const std::string& a
 }  // namespace
 
 const DrawingLayer* DrawingHeader::Layer(const std::string& name) const {
-    // Layer names are compared as CAD programs compare them, ignoring letter case.
-    for (const DrawingLayer& l : layers)
-        if (EQUAL(l.name.c_str(), name.c_str())) return &l;
-    return nullptr;
+    return FindLayer(layers, name);
 }
 
 bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& error,

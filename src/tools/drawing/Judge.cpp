@@ -394,28 +394,41 @@ std::vector<std::string> StandardView::GisLayerCodes() {
     return out;
 }
 
-namespace {
+Judgement::Judgement(StandardView& view, CodeConvention convention, std::string drawing)
+    : m_view(view), m_convention(std::move(convention)), m_drawing(std::move(drawing)) {}
 
-void Judged(StandardView& view, const DrawingReader& reader, const std::string& drawing,
-            DrawingEntity& entity, Verdict& verdict);
-
-}  // namespace
-
-void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::string& drawing,
-                 DrawingEntity& entity, Verdict& verdict) {
-    Judged(view, reader, drawing, entity, verdict);
+void Judgement::Entity(const DrawingEntity& entity, Verdict& verdict) {
+    verdict = Verdict();
+    std::unique_ptr<OGRGeometry> figure;
+    if (!entity.geometry) figure = Figure(entity);
+    Judged(entity, entity.geometry ? entity.geometry.get() : figure.get(), verdict);
     // What of the standard this entity was the first to meet.
-    for (const std::string& message : view.TakeNotes())
+    for (const std::string& message : m_view.TakeNotes())
         verdict.findings.push_back(
-            Finding("standard-value", drawing, entity.handle, entity.layer, message));
+            Finding("standard-value", m_drawing, entity.handle, entity.layer, message));
+    if (!verdict.layerDefined) {
+        auto [at, added] = m_undefinedAt.emplace(entity.layer, m_undefined.size());
+        if (added) m_undefined.emplace_back(entity.layer, 0);
+        ++m_undefined[at->second].second;
+    }
 }
 
-namespace {
+std::vector<DrawingDiagnostic> Judgement::UndefinedLayers() const {
+    std::vector<DrawingDiagnostic> out;
+    for (const auto& [name, count] : m_undefined) {
+        out.push_back(Finding(
+            "undefined-layer", m_drawing, "", name,
+            "layer \"" + name + "\" is not in CADLayerSet.xml (by LayerName or LayerID); " +
+                std::to_string(count) + (count == 1 ? " entity is" : " entities are") + " on it"));
+        // The layer's entry in the layer table, where it has one.
+        if (const DrawingLayer* layer = FindLayer(m_layers, name)) out.back().line = layer->line;
+    }
+    return out;
+}
 
-void Judged(StandardView& view, const DrawingReader& reader, const std::string& drawing,
-            DrawingEntity& entity, Verdict& verdict) {
-    const DrawingHeader& header = reader.Header();
-    verdict = Verdict();
+void Judgement::Judged(const DrawingEntity& entity, const OGRGeometry* geometry, Verdict& verdict) {
+    StandardView& view = m_view;
+    const std::string& drawing = m_drawing;
     // One finding per rule and entity: a rule's second fault joins its first.
     auto report = [&](const char* rule, const std::string& message) {
         for (DrawingDiagnostic& d : verdict.findings) {
@@ -428,32 +441,34 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
     };
     const CLayerDef::LayerItem* onLayer = view.Layer(entity.layer);
     verdict.layerDefined = onLayer != nullptr;
-    const std::string what = entity.type.empty() ? "entity" : entity.type;
+    const std::string what = entity.entityType.empty() ? "entity" : entity.entityType;
 
     if (!entity.undecodable.empty())
         report("undecodable-text", "this " + what + "'s " + entity.undecodable);
-    const bool finite = FiniteCoordinates(entity.geometry.get());
+    // The facts' own coordinates too: GDAL takes a point with a coordinate that is no number
+    // for an empty one.
+    bool finite = FiniteCoordinates(geometry);
+    for (const Point& p : entity.coordinates) finite = finite && Finite(p.x, p.y, p.z);
     if (!finite)
         report("invalid-coordinates",
                "this " + what +
                    " has a coordinate that is no number (NaN or infinite): it stays out of the "
                    "GIS");
 
-    if (entity.codeFrom == DrawingEntity::CodeFrom::None && !entity.blockName.empty()) {
-        entity.code = view.CodeOfBlock(entity.blockName);
-        if (!entity.code.empty()) entity.codeFrom = DrawingEntity::CodeFrom::Block;
-    }
-    if (entity.codeFrom == DrawingEntity::CodeFrom::None) {
-        std::string why = "no entity code: no extended data of " + reader.Convention().xdataApp;
+    verdict.code = entity.code;
+    if (verdict.code.empty() && !entity.blockName.empty())
+        verdict.code = view.CodeOfBlock(entity.blockName);
+    if (verdict.code.empty()) {
+        std::string why = "no entity code: no extended data of " + m_convention.xdataApp;
         if (!entity.blockName.empty())
             why += ", and no Ent of CADEntSet.xml names its block " + Quote(entity.blockName);
         report("no-code", why + " (this " + what + ")");
         return;
     }
-    const CodeRule* rule = view.Code(entity.code);
+    const CodeRule* rule = view.Code(verdict.code);
     if (!rule) {
-        report("undefined-code", "entity code " + Quote(entity.code) +
-                                     " is not in CADEntSet.xml (this " + entity.type + ")");
+        report("undefined-code", "entity code " + Quote(verdict.code) +
+                                     " is not in CADEntSet.xml (this " + entity.entityType + ")");
         return;
     }
     verdict.rule = rule;
@@ -472,27 +487,27 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
         bool listed = false;
         std::string types;
         for (const CComString& t : ent.EntType) {
-            listed = listed || Same(Trimmed(t.str()), entity.type);
+            listed = listed || Same(Trimmed(t.str()), entity.entityType);
             types += (types.empty() ? "" : "|") + t.str();
         }
         if (!listed) {
             typeFault = true;
             report("wrong-entity-type",
                    CodeName(*rule) + " is drawn as " + types + "; this is " +
-                       (entity.type.empty() ? "another entity" : "a " + entity.type));
+                       (entity.entityType.empty() ? "another entity" : "a " + entity.entityType));
         }
     }
 
     bool openFault = false;
-    if (ent.IsClose && OpenFigure(entity.geometry.get())) {
+    if (ent.IsClose && OpenFigure(geometry)) {
         openFault = true;
         report("open-figure", CodeName(*rule) + " asks for a closed figure (IsClose); this " +
-                                  entity.type + " is open");
+                                  entity.entityType + " is open");
     }
 
     // Colour and line type, judged once the entity is on its layer: a colour or line type that
     // the descriptions say follows the layer is the standard's layer's.
-    const DrawingLayer* drawnLayer = header.Layer(entity.layer);
+    const DrawingLayer* drawnLayer = FindLayer(m_layers, entity.layer);
     if (onItsLayer) {
         static const ValueDescription& colours = ValuesOf("entities", "ColorIndex");
         static const ValueDescription& layerColours = ValuesOf("layers", "Color");
@@ -500,19 +515,30 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
             FollowsOf(colours, std::to_string(ent.ColorIndex), Follows::Layer);
         const int expected = colourByLayer ? rule->layer.Color : ent.ColorIndex;
         const ValueDescription& palette = colourByLayer ? layerColours : colours;
-        if (!entity.hasColour && PaletteColour(palette, expected)) {
-            report("unread-property", "the colour of this " + what + " is not known (" +
-                                          entity.colourUnknown + "): " + CodeName(*rule) +
-                                          "'s colour " + std::to_string(expected) +
-                                          " is not judged");
-        } else if (entity.hasColour && PaletteColour(palette, expected) &&
-                   entity.rgb != ColourRgb(expected)) {
+        // The colour as drawn, rendered: its own, else its layer's for one by layer.
+        unsigned rgb = entity.rgb & 0xffffffu;
+        std::string unknown = entity.colourUnknown;
+        if (!entity.trueColour && unknown.empty()) {
+            rgb = ColourRgb(entity.colour);
+            if (entity.colour == 256 && !(drawnLayer && LayerColour(*drawnLayer, rgb)))
+                unknown = "it is ByLayer, and the layer table gives its layer no colour";
+            else if (entity.colour == 0)
+                unknown = "it is ByBlock, outside any block";
+            else if (entity.colour < 0 || entity.colour > 256)
+                unknown = "its colour number " + std::to_string(entity.colour) + " is no colour";
+        }
+        const bool hasColour = entity.trueColour || unknown.empty();
+        unsigned layerRgb = 0;
+        if (!hasColour && PaletteColour(palette, expected)) {
+            report("unread-property", "the colour of this " + what + " is not known (" + unknown +
+                                          "): " + CodeName(*rule) + "'s colour " +
+                                          std::to_string(expected) + " is not judged");
+        } else if (hasColour && PaletteColour(palette, expected) && rgb != ColourRgb(expected)) {
             // A layer of the wrong colour is reported once, for the layer.
             const bool layersFault = colourByLayer && drawnLayer &&
-                                     (drawnLayer->colour || drawnLayer->trueColour) &&
-                                     drawnLayer->rgb == entity.rgb;
+                                     LayerColour(*drawnLayer, layerRgb) && layerRgb == rgb;
             if (!layersFault)
-                report("wrong-colour", ColourName(entity.rgb) + "; " + CodeName(*rule) +
+                report("wrong-colour", ColourName(rgb) + "; " + CodeName(*rule) +
                                            " asks for colour " + std::to_string(expected) +
                                            (colourByLayer ? " (its layer's)" : ""));
         }
@@ -523,9 +549,10 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
         const bool typeByLayer =
             ent.LineType.IsEmpty() || FollowsOf(lineTypes, ent.LineType.str(), Follows::Layer);
         const std::string wanted = typeByLayer ? rule->layer.LineType.str() : ent.LineType.str();
-        const bool followsLayer = entity.linetype.empty();
+        const bool followsLayer =
+            entity.lineType.empty() || FollowsOf(lineTypes, entity.lineType, Follows::Layer);
         const std::string drawn =
-            followsLayer ? (drawnLayer ? drawnLayer->linetype : std::string()) : entity.linetype;
+            followsLayer ? (drawnLayer ? drawnLayer->lineType : std::string()) : entity.lineType;
         if (!wanted.empty() && drawn.empty() && !(typeByLayer && followsLayer))
             report("unread-property", "the line type of this " + what +
                                           " is not known (it follows its layer, which the "
@@ -554,13 +581,13 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
     }
     const GisLayerRule& gis = *rule->gis;
     verdict.target = &gis;
-    verdict.geometry = AsLayerType(entity.geometry.get(), gis.layerType);
+    verdict.geometry = AsLayerType(geometry, gis.layerType);
     verdict.exportable = finite && verdict.geometry != nullptr;
     if (finite && !verdict.geometry && !typeFault && !openFault) {
-        const std::string what =
-            entity.geometry ? "a " + std::string(entity.geometry->getGeometryName()) + " to GDAL"
-                            : std::string("no geometry to GDAL");
-        report("geometry-mismatch", "this " + entity.type + " (" + what + ") cannot become " +
+        const std::string what = geometry
+                                     ? "a " + std::string(geometry->getGeometryName()) + " to GDAL"
+                                     : std::string("no geometry to GDAL");
+        report("geometry-mismatch", "this " + entity.entityType + " (" + what + ") cannot become " +
                                         LayerTypeName(gis.layerType) + " of GIS layer " +
                                         GisName(gis) + " (LayerType " +
                                         std::to_string(gis.layerType) + ")");
@@ -578,7 +605,7 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
         std::string text, source;
         bool given = false;
         if (pair && pair->IsNatrueAttr) {
-            text = entity.code;
+            text = verdict.code;
             given = true;
             source = "the entity code";
         } else if (pair) {
@@ -616,9 +643,9 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
         }
     }
 
-    if (finite && gis.hasExtent && entity.geometry && !entity.geometry->IsEmpty()) {
+    if (finite && gis.hasExtent && geometry && !geometry->IsEmpty()) {
         OGREnvelope box;
-        entity.geometry->getEnvelope(&box);
+        geometry->getEnvelope(&box);
         if (box.MinX < gis.minX || box.MaxX > gis.maxX || box.MinY < gis.minY ||
             box.MaxY > gis.maxY) {
             const std::string at = box.MinX == box.MaxX && box.MinY == box.MaxY
@@ -632,65 +659,38 @@ void Judged(StandardView& view, const DrawingReader& reader, const std::string& 
     }
 }
 
-}  // namespace
-
-std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
-                                           const std::string& drawing) {
+std::vector<DrawingDiagnostic> Judgement::Layers(std::vector<DrawingLayer> layers) {
+    m_layers = std::move(layers);
+    StandardView& view = m_view;
+    const std::string& drawing = m_drawing;
     std::vector<DrawingDiagnostic> out;
-    // From R2007 on the texts are UTF-8, whatever the code page says.
-    if (!header.codepageKnown && !header.encodingAsked && header.encoding != "UTF-8")
-        out.push_back(Finding("unknown-codepage", drawing, "", "",
-                              "$DWGCODEPAGE " + Quote(header.codepage) +
-                                  " names no code page known here: its texts are read as " +
-                                  header.encoding +
-                                  "; --encoding NAME reads them in the one they are in"));
     auto layerFinding = [&](const char* rule, const DrawingLayer& layer,
                             const std::string& message) {
         out.push_back(Finding(rule, drawing, "", layer.name, message));
         out.back().line = layer.line;
     };
-    for (const DrawingLayer& layer : header.layers) {
-        if (layer.undecodable)
+    for (const DrawingLayer& layer : m_layers) {
+        if (!layer.undecodable.empty())
             layerFinding("undecodable-text", layer,
-                         "the name of layer " + Quote(layer.name) + " is not valid " +
-                             header.encoding + ": read with ? in place of the bytes that are not");
+                         "the name of layer " + Quote(layer.name) + " " + layer.undecodable);
         const CLayerDef::LayerItem* standard = view.Layer(layer.name);
         if (!standard) continue;
+        unsigned rgb = 0;
         if (PaletteColour(ValuesOf("layers", "Color"), standard->Color) &&
-            (layer.colour || layer.trueColour) && layer.rgb != ColourRgb(standard->Color))
+            LayerColour(layer, rgb) && rgb != ColourRgb(standard->Color))
             layerFinding("layer-colour", layer,
-                         "layer " + layer.name + " has " + ColourName(layer.rgb) +
+                         "layer " + layer.name + " has " + ColourName(rgb) +
                              "; CADLayerSet.xml gives " + LayerName(*standard) + " colour " +
                              std::to_string(standard->Color));
-        if (!standard->LineType.IsEmpty() && !layer.linetype.empty() &&
-            !Same(standard->LineType.str(), layer.linetype))
+        if (!standard->LineType.IsEmpty() && !layer.lineType.empty() &&
+            !Same(standard->LineType.str(), layer.lineType))
             layerFinding("layer-linetype", layer,
-                         "layer " + layer.name + " has line type " + layer.linetype +
+                         "layer " + layer.name + " has line type " + layer.lineType +
                              "; CADLayerSet.xml gives " + LayerName(*standard) + " " +
                              standard->LineType.str());
     }
     for (const std::string& message : view.TakeNotes())
         out.push_back(Finding("standard-value", drawing, "", "", message));
-    return out;
-}
-
-std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing) {
-    std::vector<DrawingDiagnostic> out;
-    for (const auto& [type, seen] : reader.PassedOver()) {
-        const bool one = seen.first == 1;
-        out.push_back(Finding("passed-over-entities", drawing, "", "",
-                              std::to_string(seen.first) + " " + type +
-                                  (one ? " entity (line " : " entities (the first at line ") +
-                                  std::to_string(seen.second) + "): GDAL reads no feature from " +
-                                  (one ? "it, so it is" : "them, so they are") +
-                                  " neither checked nor exported"));
-        out.back().line = seen.second;
-    }
-    if (!reader.CutOff().empty()) {
-        out.push_back(Finding("cut-off-drawing", drawing, "", "",
-                              reader.CutOff() + "; save the drawing again, whole"));
-        out.back().line = reader.CutOffLine();
-    }
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // An entity judged by the standard: what the check reports and what the export writes come
-// from the same judgement.
+// from the same judgement, whatever gave the entity's facts (a drawing read by GDAL, a host).
 
 #include <map>
 #include <memory>
@@ -16,8 +16,8 @@
 #include <ogr_core.h>
 
 #include <cadxmlcfg/tools/Drawing.h>
+#include "tools/drawing/Entity.h"
 #include "tools/drawing/Fields.h"
-#include "tools/drawing/Reader.h"
 
 class OGRGeometry;
 
@@ -87,6 +87,8 @@ class StandardView {
 /// What became of one entity.
 struct Verdict {
     std::vector<DrawingDiagnostic> findings;
+    /// The code it was judged by: its own, else its block's; empty when none.
+    std::string code;
     bool layerDefined = false;
     const CodeRule* rule = nullptr;
     /// The GIS layer the entity is meant for, and whether it can go there: its geometry as
@@ -103,21 +105,38 @@ struct Verdict {
     Verdict& operator=(Verdict&&) noexcept;
 };
 
-/// Judges an entity; the code of a block reference without one is found here.
-void JudgeEntity(StandardView& view, const DrawingReader& reader, const std::string& drawing,
-                 DrawingEntity& entity, Verdict& verdict);
-/// What the drawing says of itself: a code page not known here, and the colours and line types
-/// of its layers that the standard defines.
-std::vector<DrawingDiagnostic> JudgeLayers(StandardView& view, const DrawingHeader& header,
-                                           const std::string& drawing);
+/// The judgement of a drawing's entities, one at a time, by the standard: the drawing's layers
+/// first, then each entity, then the layers the standard lacks.
+class Judgement {
+  public:
+    Judgement(StandardView& view, CodeConvention convention, std::string drawing);
+
+    /// The drawing's layers (replacing those before): a name that did not decode, a colour or
+    /// line type that is not the standard layer's, then what of the standard they met first.
+    std::vector<DrawingDiagnostic> Layers(std::vector<DrawingLayer> layers);
+    /// Judges an entity; its figure is its geometry, else the one of its coordinates.
+    void Entity(const DrawingEntity& entity, Verdict& verdict);
+    /// The layers the entities so far are on and the standard lacks, each once with the count
+    /// of its entities, in the order they were met.
+    std::vector<DrawingDiagnostic> UndefinedLayers() const;
+
+    StandardView& View() { return m_view; }
+    const std::string& Drawing() const { return m_drawing; }
+
+  private:
+    void Judged(const DrawingEntity& entity, const OGRGeometry* geometry, Verdict& verdict);
+
+    StandardView& m_view;
+    CodeConvention m_convention;
+    std::string m_drawing;
+    std::vector<DrawingLayer> m_layers;
+    std::vector<std::pair<std::string, std::size_t>> m_undefined;
+    std::map<std::string, std::size_t> m_undefinedAt;
+};
 
 /// Whether the geometry is a line that is open, or lines whose open parts do not join into
 /// rings; false for anything else.
 bool OpenFigure(const OGRGeometry* geometry);
-
-/// After the last entity: the entity types GDAL passed over, and a drawing cut off before its
-/// end.
-std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing);
 
 /// The geometry a GIS layer of that LayerType receives, by GDAL's name of it in the
 /// descriptions; wkbUnknown for a type that takes any geometry.

@@ -185,17 +185,6 @@ int DescriptorOf(const std::string& path) {
 
 }  // namespace
 
-DrawingEntity::DrawingEntity() = default;
-DrawingEntity::~DrawingEntity() = default;
-DrawingEntity::DrawingEntity(DrawingEntity&&) noexcept = default;
-DrawingEntity& DrawingEntity::operator=(DrawingEntity&&) noexcept = default;
-
-const std::string* DrawingEntity::Value(const std::string& attributeCode) const {
-    for (const auto& [code, value] : values)
-        if (EQUAL(code.c_str(), attributeCode.c_str())) return &value;
-    return nullptr;
-}
-
 struct DrawingReader::Impl {
     DrawingHeader header;
     GDALDatasetUniquePtr dataset;
@@ -424,12 +413,13 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     entity = DrawingEntity();
     entity.handle = text(d.fieldHandle);
     entity.layer = text(d.fieldLayer);
-    entity.linetype = text(d.fieldLinetype);
-    if (FollowsLayer(entity.linetype)) entity.linetype.clear();
+    entity.lineType = text(d.fieldLinetype);
+    if (FollowsLayer(entity.lineType)) entity.lineType.clear();
     const std::string gdalBlock = d.fieldBlock >= 0 && feature->IsFieldSetAndNotNull(d.fieldBlock)
                                       ? feature->GetFieldAsString(d.fieldBlock)
                                       : std::string();
-    entity.hasColour = StyleColour(feature->GetStyleString(), entity.rgb);
+    // GDAL renders the colour it gives (its layer's for one by layer).
+    entity.trueColour = StyleColour(feature->GetStyleString(), entity.rgb);
     entity.geometry.reset(feature->StealGeometry());
     if (!more.empty()) {
         // Points as a MultiPoint, lines as a MultiLineString, else a collection.
@@ -457,34 +447,20 @@ bool DrawingReader::Next(DrawingEntity& entity) {
     std::vector<std::string> tags;
     if (found) {
         entity.line = s.line;
-        if (entity.linetype.empty() && !FollowsLayer(s.linetype)) {
+        if (entity.lineType.empty() && !FollowsLayer(s.linetype)) {
             bool lossy = false;
-            entity.linetype = Unescape(d.decoder->Decode(s.linetype, lossy));
+            entity.lineType = Unescape(d.decoder->Decode(s.linetype, lossy));
         }
-        entity.type = s.type == "MINSERT" ? "INSERT" : s.type;
+        entity.entityType = s.type == "MINSERT" ? "INSERT" : s.type;
         bool lossy = false;
         if (!s.blockName.empty())
             entity.blockName = Unescape(d.decoder->Decode(s.blockName, lossy));
         for (const std::string& tag : s.attributeTags)
             tags.push_back(Unescape(d.decoder->Decode(tag, lossy)));
-        if (!entity.hasColour) {
-            const DrawingLayer* layer = d.header.Layer(entity.layer);
-            if (s.trueColourGiven) {
-                entity.hasColour = true;
-                entity.rgb = s.trueColour;
-            } else if (s.colour >= 1 && s.colour <= 255) {
-                entity.hasColour = true;
-                entity.rgb = ColourRgb(s.colour);
-            } else if (s.colour == 256 && layer && (layer->colour || layer->trueColour)) {
-                entity.hasColour = true;
-                entity.rgb = layer->rgb;
-            } else {
-                entity.colourUnknown =
-                    s.colour == 256 ? "it is ByLayer, and the layer table gives its layer no colour"
-                    : s.colour == 0
-                        ? "it is ByBlock, outside any block"
-                        : "its colour number " + std::to_string(s.colour) + " is no colour";
-            }
+        if (!entity.trueColour) {
+            entity.trueColour = s.trueColourGiven;
+            entity.rgb = s.trueColour;
+            entity.colour = s.colour;
         }
         if (s.badTexts > 0) {
             const std::string raw = s.badRaw;
@@ -507,14 +483,14 @@ bool DrawingReader::Next(DrawingEntity& entity) {
         }
     } else {
         entity.blockName = decoded(gdalBlock);
-        if (!entity.hasColour)
+        if (!entity.trueColour)
             entity.colourUnknown =
                 d.header.kind == DrawingHeader::Kind::AsciiDxf
                     ? "GDAL gives none, and its entity was not found in the file by its handle"
                     : "GDAL gives none";
     }
-    if (entity.type.empty())
-        entity.type = EntityType(
+    if (entity.entityType.empty())
+        entity.entityType = EntityType(
             d.fieldSubclasses >= 0 ? feature->GetFieldAsString(d.fieldSubclasses) : nullptr,
             entity.geometry.get(), !entity.blockName.empty());
     // Extended data: "1001 APP" opens the application's part, its first "1000" string is the
@@ -542,7 +518,6 @@ bool DrawingReader::Next(DrawingEntity& entity) {
             if (eq != std::string::npos && !Trimmed(string.substr(0, eq)).empty())
                 entity.values.emplace_back(Trimmed(string.substr(0, eq)), string.substr(eq + 1));
         }
-        if (!entity.code.empty()) entity.codeFrom = DrawingEntity::CodeFrom::ExtendedData;
     }
     // Block attributes, "TAG value", for the codes the extended data did not give.
     if (d.fieldAttributes >= 0 && feature->IsFieldSetAndNotNull(d.fieldAttributes)) {

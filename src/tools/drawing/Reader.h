@@ -11,21 +11,9 @@
 #include <vector>
 
 #include <cadxmlcfg/tools/Drawing.h>
-
-class OGRGeometry;
+#include "tools/drawing/Entity.h"
 
 namespace cadxmlcfg::tools::drawing {
-
-/// A layer of the drawing's layer table.
-struct DrawingLayer {
-    std::string name;
-    int colour = 0;  ///< colour number 1..255; 0 when not given
-    bool trueColour = false;
-    unsigned rgb = 0;          ///< the colour as red, green, blue (from colour, or the true colour)
-    std::string linetype;      ///< empty when not given
-    long line = 0;             ///< the DXF line of its LAYER
-    bool undecodable = false;  ///< its name has bytes the drawing's encoding refuses
-};
 
 /// What the sections before the entities say.
 struct DrawingHeader {
@@ -52,38 +40,6 @@ struct DrawingHeader {
 /// file cannot be opened; error says why.
 bool ReadHeader(const std::string& path, DrawingHeader& header, std::string& error,
                 const std::string& encoding = std::string());
-
-/// One entity as the standard sees it.
-struct DrawingEntity {
-    std::string handle;
-    std::string layer;
-    std::string type;      ///< the DXF entity name: LWPOLYLINE, INSERT, POINT, HATCH...
-    long line = 0;         ///< the DXF line where it begins; 0 when not known
-    std::string linetype;  ///< as drawn; empty when the entity follows its layer
-    bool hasColour = false;
-    /// The colour GDAL gives it, else the one the file gives (a colour by layer resolved to the
-    /// layer's); when neither does, why not.
-    unsigned rgb = 0;
-    std::string colourUnknown;
-    /// What of its texts the drawing's encoding does not decode (they come with `?` in place of
-    /// the bytes it refuses), or "".
-    std::string undecodable;
-    std::string blockName;
-    enum class CodeFrom { None, ExtendedData, Block } codeFrom = CodeFrom::None;
-    std::string code;
-    /// CAD attribute codes and values: the extended data's CODE=VALUE strings, then the block
-    /// attributes whose tags the extended data did not give.
-    std::vector<std::pair<std::string, std::string>> values;
-    std::unique_ptr<OGRGeometry> geometry;
-
-    DrawingEntity();
-    ~DrawingEntity();
-    DrawingEntity(DrawingEntity&&) noexcept;
-    DrawingEntity& operator=(DrawingEntity&&) noexcept;
-
-    /// The value of a CAD attribute (its code compared ignoring letter case), or nullptr.
-    const std::string* Value(const std::string& attributeCode) const;
-};
 
 /// What GDAL complained about while reading, and the DXF line it names (0 when none).
 struct ReadError {
@@ -133,10 +89,5 @@ class DrawingReader {
 
 /// Decodes the \U+XXXX escapes that CAD programs write for characters outside the code page.
 std::string Unescape(const std::string& text);
-
-/// The colour number's red, green and blue as GDAL's DXF driver renders it (0xRRGGBB).
-unsigned ColourRgb(int colour);
-/// The first colour number of that rendering, or 0 when none has it (a true colour).
-int ColourNumber(unsigned rgb);
 
 }  // namespace cadxmlcfg::tools::drawing

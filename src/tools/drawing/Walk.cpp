@@ -1,6 +1,7 @@
 #include "tools/drawing/Walk.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,15 +25,55 @@ bool Findings::Add(const DrawingDiagnostic& finding) {
     return true;
 }
 
-void Walk(StandardView& view, DrawingReader& reader, Findings& findings, DrawingReport& report,
+namespace {
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+// What the drawing says of its texts: a code page not known here.
+std::vector<DrawingDiagnostic> JudgeCodepage(const DrawingHeader& header,
+                                             const std::string& drawing) {
+    std::vector<DrawingDiagnostic> out;
+    // From R2007 on the texts are UTF-8, whatever the code page says.
+    if (!header.codepageKnown && !header.encodingAsked && header.encoding != "UTF-8")
+        out.push_back(Finding("unknown-codepage", drawing, "", "",
+                              "$DWGCODEPAGE " + Quote(header.codepage) +
+                                  " names no code page known here: its texts are read as " +
+                                  header.encoding +
+                                  "; --encoding NAME reads them in the one they are in"));
+    return out;
+}
+
+// After the last entity: the entity types GDAL passed over, and a drawing cut off before its
+// end.
+std::vector<DrawingDiagnostic> JudgeEnd(const DrawingReader& reader, const std::string& drawing) {
+    std::vector<DrawingDiagnostic> out;
+    for (const auto& [type, seen] : reader.PassedOver()) {
+        const bool one = seen.first == 1;
+        out.push_back(Finding("passed-over-entities", drawing, "", "",
+                              std::to_string(seen.first) + " " + type +
+                                  (one ? " entity (line " : " entities (the first at line ") +
+                                  std::to_string(seen.second) + "): GDAL reads no feature from " +
+                                  (one ? "it, so it is" : "them, so they are") +
+                                  " neither checked nor exported"));
+        out.back().line = seen.second;
+    }
+    if (!reader.CutOff().empty()) {
+        out.push_back(Finding("cut-off-drawing", drawing, "", "",
+                              reader.CutOff() + "; save the drawing again, whole"));
+        out.back().line = reader.CutOffLine();
+    }
+    return out;
+}
+
+}  // namespace
+
+void Walk(Judgement& judgement, DrawingReader& reader, Findings& findings, DrawingReport& report,
           const std::function<bool(DrawingEntity&, Verdict&)>& each) {
     const std::string& drawing = report.drawing;
-    // The layers the standard lacks, in the order entities name them, with their entity counts.
-    std::vector<std::pair<std::string, std::size_t>> undefined;
-    std::map<std::string, std::size_t> undefinedAt;
     const bool undefinedIgnored = findings.Ignored("undefined-layer");
 
-    for (const DrawingDiagnostic& d : JudgeLayers(view, reader.Header(), drawing)) findings.Add(d);
+    for (const DrawingDiagnostic& d : JudgeCodepage(reader.Header(), drawing)) findings.Add(d);
+    for (const DrawingDiagnostic& d : judgement.Layers(reader.Header().layers)) findings.Add(d);
     auto readErrors = [&] {
         for (const ReadError& e : reader.TakeReadErrors()) {
             DrawingDiagnostic d = Finding("unreadable-entity", drawing, e.handle, e.layer,
@@ -47,13 +88,8 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
     bool more = true;
     while (more && reader.Next(entity)) {
         readErrors();
-        JudgeEntity(view, reader, drawing, entity, verdict);
-        if (entity.codeFrom != DrawingEntity::CodeFrom::None) ++report.summary.coded;
-        if (!verdict.layerDefined) {
-            auto [at, added] = undefinedAt.emplace(entity.layer, undefined.size());
-            if (added) undefined.emplace_back(entity.layer, 0);
-            ++undefined[at->second].second;
-        }
+        judgement.Entity(entity, verdict);
+        if (!verdict.code.empty()) ++report.summary.coded;
         more = !each || each(entity, verdict);
         std::size_t kept = 0;
         for (const DrawingDiagnostic& d : verdict.findings) kept += findings.Add(d);
@@ -64,16 +100,7 @@ void Walk(StandardView& view, DrawingReader& reader, Findings& findings, Drawing
     report.summary.entities = reader.EntitiesRead();
     for (const auto& [type, seen] : reader.PassedOver())
         report.summary.passedOver[type] = seen.first;
-
-    for (const auto& [name, count] : undefined) {
-        DrawingDiagnostic d = Finding(
-            "undefined-layer", drawing, "", name,
-            "layer \"" + name + "\" is not in CADLayerSet.xml (by LayerName or LayerID); " +
-                std::to_string(count) + (count == 1 ? " entity is" : " entities are") + " on it");
-        // The layer's entry in the layer table, where it has one.
-        if (const DrawingLayer* layer = reader.Header().Layer(name)) d.line = layer->line;
-        findings.Add(d);
-    }
+    for (const DrawingDiagnostic& d : judgement.UndefinedLayers()) findings.Add(d);
 }
 
 }  // namespace cadxmlcfg::tools::drawing

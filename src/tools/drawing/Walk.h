@@ -10,11 +10,11 @@
 
 namespace cadxmlcfg::tools::drawing {
 
-/// Reads the drawing's entities one by one, judges each and hands it on to each (which returns
-/// false to stop; what it adds to the verdict's findings is reported with the entity's); the
-/// findings go to findings as they are made, the counts into report. Memory stays that of one
-/// entity and one entry per layer and code, whatever the number of findings.
-void Walk(StandardView& view, DrawingReader& reader, Findings& findings, DrawingReport& report,
+/// Reads the drawing's entities one by one, has the judgement judge each and hands it on to
+/// each (which returns false to stop; what it adds to the verdict's findings is reported with
+/// the entity's); the findings go to findings as they are made, the counts into report. Memory
+/// stays that of one entity and one entry per layer and code, whatever the number of findings.
+void Walk(Judgement& judgement, DrawingReader& reader, Findings& findings, DrawingReport& report,
           const std::function<bool(DrawingEntity&, Verdict&)>& each = nullptr);
 
 }  // namespace cadxmlcfg::tools::drawing
