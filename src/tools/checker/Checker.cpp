@@ -228,7 +228,7 @@ std::string EncodingWhy(const detail::EncodingCheck& enc) {
 std::string EncodingMessage(const FileDescription& file, const detail::EncodingCheck& enc) {
     std::string m = "bytes " + enc.badBytes + " are not valid " + enc.encoding + " (" +
                     EncodingWhy(enc) + "): the library refuses the whole file, and " +
-                    file.askedBy + " finds none of its " + detail::Plural(file.record->noun) + ".";
+                    file.askedBy + " finds none of its " + Plural(file.record->noun) + ".";
     if (enc.readsAs == "GB18030")
         return m + " The bytes read as GB18030 (" + detail::Quote(enc.sample) +
                "): declare it with <?xml version=\"1.0\" encoding=\"GB18030\"?>, or convert the "
@@ -243,7 +243,7 @@ std::string EncodingMessage(const FileDescription& file, const detail::EncodingC
 void FileMissing(const FileDescription& file, const std::string& path,
                  const std::vector<std::string>& entries, detail::Sink& sink) {
     std::string m = std::string(file.fileName) + " is missing: " + file.askedBy +
-                    " finds none of its " + detail::Plural(file.record->noun) +
+                    " finds none of its " + Plural(file.record->noun) +
                     " (every lookup of it answers 0). Add the file (document element <" +
                     file.root + ">) to the directory.";
     for (const std::string& name : entries) {
@@ -262,7 +262,7 @@ void WrongRoot(const FileDescription& file, const std::string& path,
     const std::string& found = state.root;
     std::string m = "the document element is <" + found + ">, but " + file.fileName +
                     " must have <" + file.root + ">: the library does not load the file, and " +
-                    file.askedBy + " finds none of its " + detail::Plural(file.record->noun) +
+                    file.askedBy + " finds none of its " + Plural(file.record->noun) +
                     ". Rename the document element to <" + file.root + ">";
     if (CComString(found).CompareNoCase(file.root) == 0) {
         m += " (its name counts letter case)";
@@ -350,7 +350,7 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
         sink.Add("bad-encoding", path, 1, 0,
                  "the file declares encoding '" + enc.encoding +
                      "', which the reader does not know: the library refuses the whole file, and " +
-                     file.askedBy + " finds none of its " + detail::Plural(file.record->noun) +
+                     file.askedBy + " finds none of its " + Plural(file.record->noun) +
                      ". Declare UTF-8 or GB18030 and store the bytes in that encoding.");
         encodingReported = true;
     } else if (!enc.valid) {
@@ -379,7 +379,7 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
         sink.Add("not-well-formed", path, line, column,
                  std::string(file.fileName) + " is not well-formed XML: " + why +
                      ". The library refuses the whole file, and " + file.askedBy +
-                     " finds none of its " + detail::Plural(file.record->noun) +
+                     " finds none of its " + Plural(file.record->noun) +
                      "; correct the XML at this place.");
         return;
     }
@@ -422,11 +422,6 @@ std::string WhyNotLoaded(const CheckedFile& file) {
     return "it was not loaded";
 }
 
-std::string Article(const std::string& noun) {
-    const bool vowel = !noun.empty() && std::strchr("aeiouAEIOU", noun[0]) != nullptr;
-    return (vowel ? "an " : "a ") + noun;
-}
-
 std::string Joined(const std::vector<std::string>& items) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -444,13 +439,6 @@ Severity SeverityOf(const std::string& rule) {
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     return CComString(a).CompareNoCase(b.c_str()) == 0;
-}
-
-std::string Plural(const std::string& noun) {
-    if (noun.size() > 1 && noun.back() == 'y' &&
-        std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
-        return noun.substr(0, noun.size() - 1) + "ies";
-    return noun + "s";
 }
 
 std::string Quote(const std::string& text) {

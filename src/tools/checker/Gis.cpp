@@ -6,17 +6,12 @@
 #include <map>
 
 #include "tools/checker/Internal.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace detail {
 
 namespace {
-
-std::string Folded(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool Is(const CheckedFile& file, const char* name) {
     return std::strcmp(file.file->name, name) == 0;
@@ -30,7 +25,7 @@ void Repeats(const std::vector<Record>& records, const char* field, Repeat repea
     for (const Record& r : records) {
         const std::string text = r.Text(field);
         if (text.empty()) continue;
-        const auto placed = seen.emplace(Folded(text), &r);
+        const auto placed = seen.emplace(LowerAscii(text), &r);
         if (!placed.second) repeat(*placed.first->second, r);
     }
 }

@@ -12,6 +12,7 @@
 #include <cadxmlcfg/facade/Standard.h>
 
 #include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Words.h>
 
 namespace cadxmlcfg::tools {
 namespace detail {
@@ -32,10 +33,6 @@ Severity SeverityOf(const std::string& rule);
 
 /// A text in single quotes, with line breaks and tabs made visible, cut when long.
 std::string Quote(const std::string& text);
-/// "layers" for "layer", "entities" for "entity".
-std::string Plural(const std::string& noun);
-/// "a layer", "an attribute pair".
-std::string Article(const std::string& noun);
 /// "A, B and C".
 std::string Joined(const std::vector<std::string>& items);
 /// ASCII letter case ignored, as the reader compares attribute names.

@@ -14,23 +14,15 @@
 #include <cadxmlcfg/foundation/ComString.h>
 
 #include "tools/checker/Internal.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace detail {
 
-namespace {
-
-std::string Lower(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::size_t Distance(const std::string& x, const std::string& y) {
-    const std::string a = Lower(x), b = Lower(y);
+    const std::string a = LowerAscii(x), b = LowerAscii(y);
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
     for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
     for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -369,10 +361,11 @@ class KeyChecker {
         if (container && r.nested.empty() && !ContainerMisspelt(r)) {
             const std::string items = Plural(level.nested->noun);
             Add("key-in-wrong-form", p.line,
-                Tag(p.name) + " is not read: the " + items + " of " + Article(level.noun) +
+                Tag(p.name) + " is not read: the " + items + " of " + WithArticle(level.noun) +
                     " are read only inside its " + Tag(level.container) +
                     " element, and this one has none. If " + Tag(p.name) + " holds " +
-                    Article(level.nested->noun) + ", move it into " + Tag(level.container) + ".");
+                    WithArticle(level.nested->noun) + ", move it into " + Tag(level.container) +
+                    ".");
         }
     }
 
@@ -584,7 +577,7 @@ class KeyChecker {
             HoldsNoKeys(r)) {
             m += " Its element " + Tag(r.element) + " is not named like the other " +
                  Plural(level.noun) + " (" + Tag(usual->second) + "), but every element in its " +
-                 "place is read as " + Article(level.noun) + ": if it is not one, remove it.";
+                 "place is read as " + WithArticle(level.noun) + ": if it is not one, remove it.";
         }
         return m;
     }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "tools/checker/Internal.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace detail {
@@ -51,11 +52,7 @@ class KeyMap {
 
   private:
     std::string Normal(std::string key) const {
-        if (m_mode == Compare::IgnoreCase) {
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return key;
+        return m_mode == Compare::IgnoreCase ? LowerAscii(key) : key;
     }
 
     Compare m_mode;
@@ -548,7 +545,7 @@ class LinkChecker {
                                           : std::string(to.records.front().KeyOf(link.targetField));
         m_sink.Add("dangling-link", from.path, first->LineOf(link.field), 0,
                    std::to_string(linking) + " " + Plural(noun) + " (the first here) name " +
-                       Article(targetNoun) + " in " + k + ", but " + toName + " gives no " +
+                       WithArticle(targetNoun) + " in " + k + ", but " + toName + " gives no " +
                        targetNoun + " a " + targetKey + ": " + from.file->askedBy +
                        " finds none of them" +
                        (link.usedBy ? std::string(" (") + link.usedBy + ")" : std::string()) +
@@ -585,7 +582,7 @@ class LinkChecker {
                            ", while others in " + from.file->fileName + " name " +
                            Plural(targetNoun) + " there: " + Effect(link, Named(*from.file, s)) +
                            ". The library itself never reads it." + targets.Hint(key, toName) +
-                           " If it is meant as " + Article(targetNoun) + ", correct the " + k +
+                           " If it is meant as " + WithArticle(targetNoun) + ", correct the " + k +
                            " or add the " + targetNoun + " to " + toName + ".");
         }
     }
@@ -658,8 +655,8 @@ class LinkChecker {
                                std::to_string(set.Line()) + "), the " + setNoun + way + ": " +
                                Effect(link, Named(*from.file, s)) + "." +
                                fields.Hint(code, toName) + " Correct the " + k + ", or add " +
-                               Article(item) + " " + Quote(code) + " to " + Label(*to.file, set) +
-                               ".",
+                               WithArticle(item) + " " + Quote(code) + " to " +
+                               Label(*to.file, set) + ".",
                            {{to.path, set.Line(), 0, Label(*to.file, set)}});
             }
         }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace diff {
@@ -32,12 +33,6 @@ const LookupDescription* KeyLookup(const FileDescription& file) {
     return nullptr;
 }
 
-std::string FoldAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 /// A file's key field and how its key lookup compares.
 struct KeyOf {
     const FieldDescription* field = nullptr;
@@ -55,7 +50,7 @@ struct KeyOf {
     }
     /// The same key, in the form records are matched by.
     std::string Matched(const std::string& spelled) const {
-        return compare == cadxmlcfg::Compare::IgnoreCase ? FoldAscii(spelled) : spelled;
+        return compare == cadxmlcfg::Compare::IgnoreCase ? LowerAscii(spelled) : spelled;
     }
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/drawing/Encoding.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {
 
@@ -161,12 +162,7 @@ std::string OutputLayerName(const OutputFormat& format, const std::string& layer
     return out;
 }
 
-std::string OutputNameKey(const std::string& outputName) {
-    std::string key = outputName;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+std::string OutputNameKey(const std::string& outputName) { return LowerAscii(outputName); }
 
 std::string FieldNameFor(const OutputFormat& format, const std::string& code) {
     std::string name;

@@ -18,6 +18,7 @@
 
 #include <cadxmlcfg/tools/StopSignals.h>
 #include "tools/drawing/Formats.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {
 
@@ -29,11 +30,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAside = ".cadcfg-replaced";
 constexpr const char* kPrefix = ".cadcfg-export-";
 constexpr const char* kTaken = "it exists; --overwrite replaces what an earlier export wrote";
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string Host() {
     char name[256] = "";
@@ -49,7 +45,7 @@ std::string Host() {
 bool IsLayerFile(const std::string& name, const std::string& driver) {
     const OutputFormat* format = FindOutputFormat(driver);
     if (!format) return false;
-    const std::string lower = Lower(name);
+    const std::string lower = LowerAscii(name);
     for (const char* whole : format->datasetFiles)
         if (lower == whole) return true;
     for (const std::string suffix : format->layerFiles)

@@ -20,6 +20,7 @@
 
 #include "tools/checker/FieldValues.h"
 #include "tools/drawing/EntityScanner.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {
 
@@ -78,11 +79,6 @@ class ScopedErrors {
     std::vector<ReadError>& m_into;
 };
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Whether the subclass markers GDAL lists ("AcDbEntity:AcDbPolyline") hold this one whole.
 bool HasMarker(const std::string& markers, const std::string& marker) {
     for (std::size_t at = markers.find(marker); at != std::string::npos;
@@ -130,7 +126,7 @@ std::string EntityType(const char* subclasses, const OGRGeometry* geometry, bool
         const std::size_t last = markers.rfind(':');
         std::string name = markers.substr(last == std::string::npos ? 0 : last + 1);
         if (name.compare(0, 4, "AcDb") == 0) name = name.substr(4);
-        return Upper(name);
+        return UpperAscii(name);
     }
     if (insert) return TypeOfMarkers("AcDbBlockReference");
     if (!geometry) return "";

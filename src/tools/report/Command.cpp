@@ -11,6 +11,8 @@
 
 #include <cadxmlcfg/tools/Report.h>
 
+#include "tools/text/Ascii.h"
+
 namespace cadxmlcfg::tools {
 namespace report {
 
@@ -68,18 +70,13 @@ std::string Now() {
     return text;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Whether the page may be written as path: never as a file of a standard, over an existing
 // file only when it is an earlier page (its head says so) or when told to.
 bool MayWrite(const std::string& path, bool overwrite, std::string& error) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string name = LowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
     for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
-        if (name == Lower(file->fileName)) {
+        if (name == LowerAscii(file->fileName)) {
             error = "-o " + path + ": that is the name of a file of the standard (" +
                     file->fileName + "); name the page otherwise, e.g. -o report.html";
             return false;

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <cadxmlcfg/tools/Words.h>
+
 #include "tools/report/Html.h"
 #include "tools/report/Sections.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace report {
@@ -233,7 +236,9 @@ void FileTable::GroupRow(const Group& group, std::size_t columns, bool continued
     }
     m_html.Raw(" <small>");
     m_html.Number(group.members.size());
-    m_html.Raw(group.members.size() == 1 ? " layer" : " layers");
+    const char* noun = m_file.description->record->noun;
+    m_html.Raw(" ");
+    m_html.Text(group.members.size() == 1 ? std::string(noun) : Plural(noun));
     if (continued) m_html.Raw(", continued");
     m_html.Raw("</small>\n");
 }

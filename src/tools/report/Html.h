@@ -21,10 +21,6 @@ std::string Escaped(std::string_view text);
 /// holds a blank, a quote or a markup character, and "#" followed by the id links to it.
 std::string AnchorId(std::string_view prefix, std::string_view key);
 
-/// text with its ASCII letters in lower case (and upper case); other bytes as they are.
-std::string LowerAscii(std::string_view text);
-std::string UpperAscii(std::string_view text);
-
 /// The anchor prefix of a noun: lower case, blanks as "-" ("GIS layer": "gis-layer").
 std::string Slug(std::string_view noun);
 

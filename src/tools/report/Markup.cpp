@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tools/report/Html.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace report {

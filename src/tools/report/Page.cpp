@@ -6,6 +6,7 @@
 
 #include "tools/report/Html.h"
 #include "tools/report/Palette.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace report {

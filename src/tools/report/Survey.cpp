@@ -7,6 +7,7 @@
 #include <cadxmlcfg/core/ReadListener.h>
 
 #include "tools/report/Html.h"
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace report {
@@ -237,11 +238,8 @@ std::size_t Report::Impl::Find(std::size_t t, const char* field, Compare compare
     // No lookup answers from that field: the first record whose field matches.
     const FieldDescription* f = v.description->record->Field(field);
     if (!f) return kNone;
-    const auto fold = [compare](std::string text) {
-        if (compare == Compare::IgnoreCase)
-            for (char& c : text)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return text;
+    const auto fold = [compare](const std::string& text) {
+        return compare == Compare::IgnoreCase ? LowerAscii(text) : text;
     };
     auto& index = scans[std::to_string(t) + "/" + field + (compare == Compare::Exact ? "" : "/i")];
     if (index.empty())
