@@ -229,6 +229,21 @@ const char kOtherStandard[] =
     " Point at a standard with --cfg DIR or the environment variable CADXMLCFG_DIR, or write a "
     "new one with `cadcfg new DIR`.";
 
+// The sample standard installed with this program (relative to the directory of the program,
+// or absolute), when it is there.
+std::string InstalledSample() {
+    std::error_code error;
+    std::filesystem::path sample(CADCFG_INSTALLED_SAMPLE);
+    if (sample.is_relative()) {
+        const std::filesystem::path program =
+            std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) return std::string();
+        sample = program.parent_path() / sample;
+    }
+    if (!std::filesystem::is_directory(sample, error)) return std::string();
+    return Normalised(sample.string());
+}
+
 }  // namespace
 
 int OpenStandard(Context& context, const std::string* cfg, std::unique_ptr<Standard>& own) {
@@ -275,12 +290,18 @@ int OpenStandard(Context& context, const std::string* cfg, std::unique_ptr<Stand
                                            : "beside libcadxmlcfg.so, where the library looks";
     struct stat info {};
     const bool exists = ::stat(dir.empty() ? "." : dir.c_str(), &info) == 0;
-    return Fail(context, kUsage,
-                "no standard found in " + Normalised(dir.empty() ? "." : dir) + " (" + from +
-                    "): " +
-                    (exists ? "it holds none of the eleven definition files (" + FileNames() + ")."
-                            : std::string("no such directory.")) +
-                    kOtherStandard);
+    const std::string where = Normalised(dir.empty() ? "." : dir);
+    const std::string sample = InstalledSample();
+    return Fail(
+        context, kUsage,
+        "no standard found in " + where + " (" + from + "): " +
+            (exists ? "it holds none of the eleven definition files (" + FileNames() + ")."
+                    : std::string("no such directory.")) +
+            (sample.empty() || sample == where
+                 ? std::string()
+                 : " The sample standard is installed in " + sample + ": read it with --cfg " +
+                       sample + ", or copy its files to " + where + ".") +
+            kOtherStandard);
 }
 
 int StatusCommand(const Context& context) {
