@@ -18,6 +18,26 @@ prefix=$work/prefix
 fail() { echo "package: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+# Installed with no standard beside the library, the tool names the sample installed with it,
+# which loads whole; the Python module lands where the interpreter looks below /usr/local.
+sample=$(cd "$prefix" && pwd -P)/share/cadxmlcfg/examples/cfg
+if [ -x "$prefix/bin/cadcfg" ]; then
+    said=$(env -u CADXMLCFG_DIR "$prefix/bin/cadcfg" status 2>&1) && fail "status found a standard"
+    case "$said" in *"sample standard is installed in $sample:"*) ;;
+        *) fail "status without a standard does not name the installed sample: $said" ;; esac
+    "$prefix/bin/cadcfg" --cfg "$sample" status >/dev/null || fail "the installed sample does not load"
+fi
+module=$(cd "$prefix" && find . -name 'cadxmlcfg.*.so' | head -1)
+if [ -n "$module" ]; then
+    site=$(dirname "${module#./}")
+    /usr/bin/python3 -c 'import sys; sys.exit("/usr/local/" + sys.argv[1] not in sys.path)' \
+        "$site" || fail "the interpreter does not read $site below /usr/local"
+    PYTHONPATH="$prefix/$site" /usr/bin/python3 -c \
+        'import cadxmlcfg, sys; assert cadxmlcfg.Standard(sys.argv[1]).layers' "$sample" ||
+        fail "the installed Python module does not read the installed sample"
+fi
+
 mkdir -p "$prefix/lib/cfg"
 cp "$here/host/CADLogicSet.xml" "$prefix/lib/cfg/"
 
