@@ -7,15 +7,14 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Subjects() {
     using namespace cadxmlcfg::core;
     using S = CCadSubjectDef::CadSubject;
     constexpr Form At = Form::Attribute;
-    static const LevelDescription member =
-        Level<CComString>("member", "CComString", {Itself("ID", At)});
-    static const LevelDescription subject = Nesting<&S::IDList>(
-        "subject", "CCadSubjectDef::CadSubject", {Text<&S::ID>("ID", At)}, "IDList", &member);
+    static const LevelDescription member = Level<CComString>("member", {Itself("ID", At)});
+    static const LevelDescription subject =
+        Nesting<&S::IDList>("subject", {Text<&S::ID>("ID", At)}, "IDList", &member);
     static const FileDescription file{
         "subjects",
         "CADEntSubjectSet.xml",
         "CADEntSubjectSet.Root",
-        "CCadSubjectDef",
+        ClassName<CCadSubjectDef>(),
         "Subjects",
         FileDescription::Switch::None,
         &subject,

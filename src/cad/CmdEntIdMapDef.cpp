@@ -7,15 +7,14 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Commands() {
     using namespace cadxmlcfg::core;
     using M = CCmdEntIdMapDef::CmdMapItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription entry = Level<CCmdEntIdMapDef::CmdMapItem>(
-        "command entry", "CCmdEntIdMapDef::CmdMapItem",
-        {Text<&M::Command>("Command", C), Text<&M::EntId>("EntId", C),
-         Text<&M::EntLayer>("EntLayer", C)});
+    static const LevelDescription entry =
+        Level<M>("command entry", {Text<&M::Command>("Command", C), Text<&M::EntId>("EntId", C),
+                                   Text<&M::EntLayer>("EntLayer", C)});
     static const FileDescription file{
         "commands",
         "CADCmdEntIDMap.xml",
         "CmdMapInfo.Root",
-        "CCmdEntIdMapDef",
+        ClassName<CCmdEntIdMapDef>(),
         "Command map",
         FileDescription::Switch::None,
         &entry,

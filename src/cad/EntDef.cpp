@@ -9,25 +9,30 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Entities() {
     using E = CEntDef::EntItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare X = Compare::Exact;
-    static const LevelDescription entity =
-        Obeying(Level<CEntDef::EntItem>(
-                    "entity", "CEntDef::EntItem",
-                    {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C),
-                     Means(BarList<&E::EntType>("EntType", C), describe::EntityTypes()),
-                     Text<&E::LayerID>("LayerID", C),
-                     Means(Integer<&E::ColorIndex>("ColorIndex", C), describe::EntityColours()),
-                     Flag<&E::IsClose>("IsClose", C),
-                     Means(Text<&E::LineType>("LineType", C), describe::LineTypes()),
-                     Means(Integer<&E::LineWidth>("LineWidth", C), describe::LineWeights()),
-                     Integer<&E::GlobeWidth>("GlobeWidth", C), Flag<&E::HasHatch>("HasHatch", C),
-                     Text<&E::Thickness>("Thickness", C), Text<&E::AttributeFun>("AttributeFun", C),
-                     Text<&E::AttributeID>("AttributeID", C), Text<&E::Ent>("Ent", C)}),
-                {describe::EntityTypeList()});
+    // A constructed EntItem (a host's own record, which a missed lookup leaves as it was) has
+    // ColorIndex, LineWidth and GlobeWidth -1; one read from the file has 0 where their key is
+    // absent, since the reader assigns every key, present or not, converting an absent key's
+    // default text (the empty text). Both stay: -1 tells a host that the record was never filled
+    // from a file, and a default text of "-1" would change what a file without the key reads as.
+    // tests/unit/record_members_test.cpp lists every field whose two defaults differ.
+    static const LevelDescription entity = Obeying(
+        Level<E>("entity",
+                 {Text<&E::Code>("Code", C), Text<&E::Des>("Des", C),
+                  Means(BarList<&E::EntType>("EntType", C), describe::EntityTypes()),
+                  Text<&E::LayerID>("LayerID", C),
+                  Means(Integer<&E::ColorIndex>("ColorIndex", C), describe::EntityColours()),
+                  Flag<&E::IsClose>("IsClose", C),
+                  Means(Text<&E::LineType>("LineType", C), describe::LineTypes()),
+                  Means(Integer<&E::LineWidth>("LineWidth", C), describe::LineWeights()),
+                  Integer<&E::GlobeWidth>("GlobeWidth", C), Flag<&E::HasHatch>("HasHatch", C),
+                  Text<&E::Thickness>("Thickness", C), Text<&E::AttributeFun>("AttributeFun", C),
+                  Text<&E::AttributeID>("AttributeID", C), Text<&E::Ent>("Ent", C)}),
+        {describe::EntityTypeList()});
     static const FileDescription file{
         "entities",
         "CADEntSet.xml",
         "CADEntSet.Root",
-        "CEntDef",
+        ClassName<CEntDef>(),
         "Entity codes",
         FileDescription::Switch::None,
         &entity,

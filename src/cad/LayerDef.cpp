@@ -10,22 +10,26 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Layers() {
     constexpr Form S = Form::BySwitch;
     constexpr Form C = Form::ChildElement;
     constexpr Compare I = Compare::IgnoreCase;
-    static const LevelDescription layer =
-        Obeying(Level<CLayerDef::LayerItem>(
-                    "layer", "CLayerDef::LayerItem",
-                    {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
-                     Text<&L::GroupName>("GroupName", S),
-                     Means(BarList<&L::EntType>("EntType", S), describe::EntityTypes()),
-                     Flag<&L::IsClose>("IsClose", C),
-                     Means(Integer<&L::Color>("Color", S), describe::LayerColours()),
-                     Means(Text<&L::LineType>("LineType", S), describe::LineTypes()),
-                     Means(Integer<&L::LineWidth>("LineWidth", S), describe::LineWeights())}),
-                {describe::EntityTypeList()});
+    // A constructed LayerItem (a host's own record, which a missed lookup leaves as it was) has
+    // Color and LineWidth -1; one read from the file has 0 where their key is absent, since the
+    // reader assigns every key, present or not, converting an absent key's default text (the empty
+    // text). Both stay: -1 tells a host that the record was never filled from a file, and a default
+    // text of "-1" would change what a file without the key reads as.
+    // tests/unit/record_members_test.cpp lists every field whose two defaults differ.
+    static const LevelDescription layer = Obeying(
+        Level<L>("layer", {Text<&L::LayerID>("LayerID", S), Text<&L::LayerName>("LayerName", S),
+                           Text<&L::GroupName>("GroupName", S),
+                           Means(BarList<&L::EntType>("EntType", S), describe::EntityTypes()),
+                           Flag<&L::IsClose>("IsClose", C),
+                           Means(Integer<&L::Color>("Color", S), describe::LayerColours()),
+                           Means(Text<&L::LineType>("LineType", S), describe::LineTypes()),
+                           Means(Integer<&L::LineWidth>("LineWidth", S), describe::LineWeights())}),
+        {describe::EntityTypeList()});
     static const FileDescription file{
         "layers",
         "CADLayerSet.xml",
         "CADLayerSet.Root",
-        "CLayerDef",
+        ClassName<CLayerDef>(),
         "Layers",
         FileDescription::Switch::Form,
         &layer,

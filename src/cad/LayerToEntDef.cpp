@@ -8,17 +8,21 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::LayerEntities() {
     using L = CLayerToEntDef::LayerEntItem;
     using E = CLayerToEntDef::EntItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription entry = Level<CLayerToEntDef::EntItem>(
-        "entity entry", "CLayerToEntDef::EntItem",
-        {Text<&E::EntId>("EntId", C), Integer<&E::SelectKey>("SelectKey", C)});
-    static const LevelDescription layer =
-        Nesting<&L::EntItems>("layer", "CLayerToEntDef::LayerEntItem",
-                              {Text<&L::LayerID>("LayerID", Form::Attribute)}, "EntItems", &entry);
+    // A constructed EntItem (a host's own record, which a missed lookup leaves as it was) has
+    // SelectKey 1; one read from the file has 0 where its key is absent, since the reader assigns
+    // every key, present or not, converting an absent key's default text (the empty text). Both
+    // stay: 1 tells a host that the record was never filled from a file, and a default text of "1"
+    // would change what a file without the key reads as. tests/unit/record_members_test.cpp lists
+    // every field whose two defaults differ.
+    static const LevelDescription entry = Level<E>(
+        "entity entry", {Text<&E::EntId>("EntId", C), Integer<&E::SelectKey>("SelectKey", C)});
+    static const LevelDescription layer = Nesting<&L::EntItems>(
+        "layer", {Text<&L::LayerID>("LayerID", Form::Attribute)}, "EntItems", &entry);
     static const FileDescription file{
         "layer-entities",
         "CADLayerToEntSet.xml",
         "CADLayerToEntSet.Root",
-        "CLayerToEntDef",
+        ClassName<CLayerToEntDef>(),
         "Entity types of each layer",
         FileDescription::Switch::None,
         &layer,

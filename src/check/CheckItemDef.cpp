@@ -8,18 +8,16 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Checks() {
     using T = CCheckItemDef::CheckType;
     using I = CCheckItemDef::CheckItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription item = Level<CCheckItemDef::CheckItem>(
-        "check item", "CCheckItemDef::CheckItem",
-        {Text<&I::Title>("Title", C), Text<&I::Command>("Command", C),
-         Text<&I::CommandParam>("CommandParam", C)});
-    static const LevelDescription type =
-        Nesting<&T::CheckItems>("check type", "CCheckItemDef::CheckType",
-                                {Text<&T::Title>("Title", Form::Attribute)}, "CheckItems", &item);
+    static const LevelDescription item =
+        Level<I>("check item", {Text<&I::Title>("Title", C), Text<&I::Command>("Command", C),
+                                Text<&I::CommandParam>("CommandParam", C)});
+    static const LevelDescription type = Nesting<&T::CheckItems>(
+        "check type", {Text<&T::Title>("Title", Form::Attribute)}, "CheckItems", &item);
     static const FileDescription file{
         "checks",
         "CADCheckItemSet.xml",
         "CADCheckItemSet.Root",
-        "CCheckItemDef",
+        ClassName<CCheckItemDef>(),
         "Check items",
         FileDescription::Switch::None,
         &type,

@@ -7,16 +7,15 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::Logic() {
     using namespace cadxmlcfg::core;
     using R = CEntLogicDef::LogicItem;
     constexpr Form C = Form::ChildElement;
-    static const LevelDescription rule = Level<CEntLogicDef::LogicItem>(
-        "logic rule", "CEntLogicDef::LogicItem",
-        {Text<&R::ID>("ID", Form::Attribute), Text<&R::LogicType>("LogicType", C),
-         Text<&R::Element1>("Element1", C), Text<&R::Element2>("Element2", C),
-         Text<&R::Weightiness>("Weightiness", C), Text<&R::Message>("Message", C)});
+    static const LevelDescription rule = Level<R>(
+        "logic rule", {Text<&R::ID>("ID", Form::Attribute), Text<&R::LogicType>("LogicType", C),
+                       Text<&R::Element1>("Element1", C), Text<&R::Element2>("Element2", C),
+                       Text<&R::Weightiness>("Weightiness", C), Text<&R::Message>("Message", C)});
     static const FileDescription file{
         "logic",
         "CADLogicSet.xml",
         "CADLogicSet.Root",
-        "CEntLogicDef",
+        ClassName<CEntLogicDef>(),
         "Logic rules",
         FileDescription::Switch::None,
         &rule,

@@ -2,11 +2,17 @@
 
 // The building blocks of the file descriptions: each field line names the record's member, its
 // key, its form and its default, and the conversion follows from the member's type and the
-// helper's name, so a description reads like the table of its file.
+// helper's name, so a description reads like the table of its file. A level takes its record
+// class as a type, and its name from that type: the class is named nowhere else.
+
+#include <cxxabi.h>
 
 #include <cadxmlcfg/core/Description.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/SplitString.h"
@@ -70,41 +76,55 @@ struct FieldAccess {
     }
 };
 
+/// The name C++ gives class T ("CLayerDef::LayerItem").
+template <class T>
+const char* ClassName() {
+    static const std::string name = [] {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+        std::string text = demangled ? demangled : typeid(T).name();
+        std::free(demangled);
+        return text;
+    }();
+    return name.c_str();
+}
+
+/// A field of a record of class Record: a level of that class takes no field of another.
+template <class Record>
+struct FieldOf : FieldDescription {};
+
 /// One field line: the member, the key (the member's name when null), its form and default.
 template <auto Member, Conversion C>
-FieldDescription FieldLine(const char* name, Form form, const char* def, const char* key) {
+FieldOf<typename MemberOf<decltype(Member)>::Record> FieldLine(const char* name, Form form,
+                                                               const char* def, const char* key) {
     using A = FieldAccess<Member, C>;
-    return {name, key ? key : name, form, C, def, &A::Assign, &A::Value, &A::Text};
+    return {{name, key ? key : name, form, C, def, &A::Assign, &A::Value, &A::Text}};
 }
 
 template <auto Member>
-FieldDescription Text(const char* name, Form form, const char* def = "",
-                      const char* key = nullptr) {
+auto Text(const char* name, Form form, const char* def = "", const char* key = nullptr) {
     return FieldLine<Member, Conversion::Text>(name, form, def, key);
 }
 template <auto Member>
-FieldDescription Integer(const char* name, Form form, const char* def = "",
-                         const char* key = nullptr) {
+auto Integer(const char* name, Form form, const char* def = "", const char* key = nullptr) {
     return FieldLine<Member, Conversion::Integer>(name, form, def, key);
 }
 template <auto Member>
-FieldDescription Double(const char* name, Form form, const char* def = "",
-                        const char* key = nullptr) {
+auto Double(const char* name, Form form, const char* def = "", const char* key = nullptr) {
     return FieldLine<Member, Conversion::Double>(name, form, def, key);
 }
 template <auto Member>
-FieldDescription Flag(const char* name, Form form, const char* def = "",
-                      const char* key = nullptr) {
+auto Flag(const char* name, Form form, const char* def = "", const char* key = nullptr) {
     return FieldLine<Member, Conversion::Flag>(name, form, def, key);
 }
 template <auto Member>
-FieldDescription BarList(const char* name, Form form, const char* def = "",
-                         const char* key = nullptr) {
+auto BarList(const char* name, Form form, const char* def = "", const char* key = nullptr) {
     return FieldLine<Member, Conversion::BarList>(name, form, def, key);
 }
 
 /// A field line whose values mean something to the tools, as values says.
-inline FieldDescription Means(FieldDescription field, const ValueDescription& values) {
+template <class Record>
+FieldOf<Record> Means(FieldOf<Record> field, const ValueDescription& values) {
     field.values = &values;
     return field;
 }
@@ -123,9 +143,9 @@ struct SelfText {
     }
     static const CComString* Text(const void* r) { return static_cast<const CComString*>(r); }
 };
-inline FieldDescription Itself(const char* key, Form form) {
-    return {
-        key, key, form, Conversion::Text, "", &SelfText::Assign, &SelfText::Value, &SelfText::Text};
+inline FieldOf<CComString> Itself(const char* key, Form form) {
+    return {{key, key, form, Conversion::Text, "", &SelfText::Assign, &SelfText::Value,
+             &SelfText::Text}};
 }
 
 /// The nested records of a level: the member that holds them and the level they are read as.
@@ -145,13 +165,14 @@ struct NestedAccess {
     }
 };
 
-/// A level of records of type Record, with no nested records.
+/// A level of records of class Record, with no nested records.
 template <class Record>
-LevelDescription Level(const char* noun, const char* type, std::vector<FieldDescription> fields) {
+LevelDescription Level(const char* noun, std::vector<FieldOf<Record>> fields) {
     LevelDescription level;
     level.noun = noun;
-    level.type = type;
-    level.fields = std::move(fields);
+    level.type = ClassName<Record>();
+    level.recordClass = &typeid(Record);
+    level.fields.assign(fields.begin(), fields.end());
     level.create = []() -> void* { return new Record(); };
     level.destroy = [](void* r) { delete static_cast<Record*>(r); };
     return level;
@@ -160,12 +181,13 @@ LevelDescription Level(const char* noun, const char* type, std::vector<FieldDesc
 /// A level whose records hold nested records in Member: one per element child of the record
 /// element, or, with a container name, one per element child of its first child of that name.
 template <auto Member>
-LevelDescription Nesting(const char* noun, const char* type, std::vector<FieldDescription> fields,
+LevelDescription Nesting(const char* noun,
+                         std::vector<FieldOf<typename NestedAccess<Member>::Record>> fields,
                          const char* nestedField, const LevelDescription* nested,
                          const char* container = nullptr,
                          const LevelDescription* nestedWhenSwitched = nullptr) {
     using Record = typename NestedAccess<Member>::Record;
-    LevelDescription level = Level<Record>(noun, type, std::move(fields));
+    LevelDescription level = Level<Record>(noun, std::move(fields));
     level.nesting =
         container ? LevelDescription::Nesting::Container : LevelDescription::Nesting::Children;
     level.container = container;

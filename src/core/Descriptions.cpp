@@ -60,6 +60,23 @@ const FileDescription* FindDescription(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+const LevelDescription* LevelWithin(const LevelDescription* level, const std::type_info& type) {
+    if (!level) return nullptr;
+    if (level->recordClass && *level->recordClass == type) return level;
+    if (const LevelDescription* nested = LevelWithin(level->nested, type)) return nested;
+    return LevelWithin(level->nestedWhenSwitched, type);
+}
+
+}  // namespace
+
+const LevelDescription* LevelOf(const std::type_info& recordClass) {
+    for (const FileDescription* f : Descriptions())
+        if (const LevelDescription* level = LevelWithin(f->record, recordClass)) return level;
+    return nullptr;
+}
+
 const FieldDescription* LevelDescription::Field(const char* name) const {
     for (const FieldDescription& f : fields)
         if (std::strcmp(f.name, name) == 0) return &f;

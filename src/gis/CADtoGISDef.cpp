@@ -9,15 +9,15 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
     using P = CCADtoGISDef::AttrItem;
     constexpr Form C = Form::ChildElement;
     constexpr Compare X = Compare::Exact;
-    static const LevelDescription pair = Level<CCADtoGISDef::AttrItem>(
-        "attribute pair", "CCADtoGISDef::AttrItem",
-        {Text<&P::CADAttCode>("CADAttCode", C), Text<&P::CADAttName>("CADAttName", C),
-         Integer<&P::IsNatrueAttr>("IsNatrueAttr", C), Text<&P::GISAttCode>("GISAttCode", C),
-         Text<&P::GISAttName>("GISAttName", C)});
+    static const LevelDescription pair =
+        Level<P>("attribute pair",
+                 {Text<&P::CADAttCode>("CADAttCode", C), Text<&P::CADAttName>("CADAttName", C),
+                  Integer<&P::IsNatrueAttr>("IsNatrueAttr", C),
+                  Text<&P::GISAttCode>("GISAttCode", C), Text<&P::GISAttName>("GISAttName", C)});
     // Pairs are read only inside the record's "Attributes" container.
     static const LevelDescription mapping = Obeying(
         Nesting<&M::Attributes>(
-            "mapping record", "CCADtoGISDef::CADToGISLayerItem",
+            "mapping record",
             {Text<&M::CADEntityCode>("CADEntityCode", C), Text<&M::GISLayerCode>("GISLayerCode", C),
              Text<&M::GISLayerName>("GISLayerName", C),
              Integer<&M::HasAttribute>("HasAttribute", C)},
@@ -32,7 +32,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::CadToGis() {
         "cad-to-gis",
         "CADtoGISDef.xml",
         "CADToGISLayerTemplet",
-        "CCADtoGISDef",
+        ClassName<CCADtoGISDef>(),
         "CAD to GIS mapping",
         FileDescription::Switch::None,
         &mapping,

@@ -63,14 +63,20 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
     constexpr Form C = Form::ChildElement;
     constexpr Compare I = Compare::IgnoreCase;
     using Rule = RecordRuleDescription;
+    // A constructed AttrItem (a host's own record, which a missed lookup leaves as it was) has
+    // Length -1; one read from the file has 0 where its key is absent, since the reader assigns
+    // every key, present or not, converting an absent key's default text (the empty text). Both
+    // stay: -1 tells a host that the record was never filled from a file, and a default text of
+    // "-1" would change what a file without the key reads as. IsNull agrees (1 either way: its
+    // default text is "true"). tests/unit/record_members_test.cpp lists every field whose two
+    // defaults differ.
     static const LevelDescription field = Obeying(
-        Level<CGisEntAttrDef::AttrItem>(
-            "GIS attribute", "CGisEntAttrDef::AttrItem",
-            {Text<&A::AttrCode>("AttrCode", C), Text<&A::AttrName>("AttrName", C),
-             Text<&A::AttrAlias>("AttrAlias", C),
-             Means(Text<&A::DataType>("DataType", C), FieldTypes()), Flag<&A::IsNull>("IsNull", C),
-             Text<&A::DefaultValue>("DefaultValue", C), Text<&A::Domain>("Domain", C),
-             Integer<&A::Length>("Length", C)}),
+        Level<A>("GIS attribute",
+                 {Text<&A::AttrCode>("AttrCode", C), Text<&A::AttrName>("AttrName", C),
+                  Text<&A::AttrAlias>("AttrAlias", C),
+                  Means(Text<&A::DataType>("DataType", C), FieldTypes()),
+                  Flag<&A::IsNull>("IsNull", C), Text<&A::DefaultValue>("DefaultValue", C),
+                  Text<&A::Domain>("Domain", C), Integer<&A::Length>("Length", C)}),
         {{Rule::Kind::DomainFits,
           {"Domain", "DataType"},
           "Domain lists the values the field takes, of its DataType, separated by \"|\"; for a "
@@ -84,14 +90,13 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisAttrs() {
           "the export drops a DefaultValue that its field refuses: the field stays empty where "
           "the drawing gives no value, and where IsNull forbids an empty one the entity stays "
           "out"}});
-    static const LevelDescription set =
-        Nesting<&S::AttrItems>("GIS attribute set", "CGisEntAttrDef::AttrEnt",
-                               {Text<&S::ID>("ID", Form::Attribute)}, "AttrItems", &field);
+    static const LevelDescription set = Nesting<&S::AttrItems>(
+        "GIS attribute set", {Text<&S::ID>("ID", Form::Attribute)}, "AttrItems", &field);
     static const FileDescription file{
         "gis-attrs",
         "GISAttDef.xml",
         "GISAttributeTemplet",
-        "CGisEntAttrDef",
+        ClassName<CGisEntAttrDef>(),
         "GIS attribute sets",
         FileDescription::Switch::None,
         &set,

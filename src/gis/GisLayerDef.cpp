@@ -31,14 +31,13 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
     using L = CGisLayerDef::LayerItem;
     constexpr Form C = Form::ChildElement;
     static const LevelDescription layer = Obeying(
-        Level<CGisLayerDef::LayerItem>(
-            "GIS layer", "CGisLayerDef::LayerItem",
-            {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C),
-             Text<&L::LayerName>("LayerName", C), Text<&L::LayerAlias>("LayerAlias", C),
-             Double<&L::MinX>("MinX", C), Double<&L::MinY>("MinY", C), Double<&L::MaxX>("MaxX", C),
-             Double<&L::MaxY>("MaxY", C), Integer<&L::HasAttribute>("HasAttribute", C),
-             Text<&L::AttrCode>("AttrCode", C),
-             Means(Integer<&L::LayerType>("LayerType", C), LayerTypes())}),
+        Level<L>("GIS layer",
+                 {Text<&L::Code>("Code", C), Text<&L::Des>("Des", C),
+                  Text<&L::LayerName>("LayerName", C), Text<&L::LayerAlias>("LayerAlias", C),
+                  Double<&L::MinX>("MinX", C), Double<&L::MinY>("MinY", C),
+                  Double<&L::MaxX>("MaxX", C), Double<&L::MaxY>("MaxY", C),
+                  Integer<&L::HasAttribute>("HasAttribute", C), Text<&L::AttrCode>("AttrCode", C),
+                  Means(Integer<&L::LayerType>("LayerType", C), LayerTypes())}),
         {{RecordRuleDescription::Kind::Extent,
           {"MinX", "MinY", "MaxX", "MaxY"},
           "where the extent is set, MinX is below MaxX and MinY below MaxY (an axis is set when "
@@ -49,7 +48,7 @@ const cadxmlcfg::FileDescription& cadxmlcfg::describe::GisLayers() {
         "gis-layers",
         "GISLayerDef.xml",
         "GISTemplet",
-        "CGisLayerDef",
+        ClassName<CGisLayerDef>(),
         "GIS layers",
         FileDescription::Switch::None,
         &layer,

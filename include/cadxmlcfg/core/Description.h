@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <cadxmlcfg/core/Export.h>
@@ -137,7 +138,7 @@ struct FieldDescription {
 /// One level of records: the record elements of a file, or the nested elements of a record.
 struct CADXMLCFG_API LevelDescription {
     const char* noun;  ///< what one record is called in messages ("layer")
-    const char* type;  ///< the record class ("CLayerDef::LayerItem")
+    const char* type;  ///< the record class, as C++ names it ("CLayerDef::LayerItem")
     std::vector<FieldDescription> fields;
     /// The rules its fields obey together, for the tools.
     std::vector<RecordRuleDescription> rules = {};
@@ -157,6 +158,8 @@ struct CADXMLCFG_API LevelDescription {
     /// A new record of this level, as a default-constructed record class; and its release.
     void* (*create)() = nullptr;
     void (*destroy)(void* record) = nullptr;
+    /// The record class itself, whose name type is.
+    const std::type_info* recordClass = nullptr;
 
     /// The field of that name, or nullptr.
     const FieldDescription* Field(const char* name) const;
@@ -275,5 +278,16 @@ CADXMLCFG_API const char* Words(Conversion conversion);
 CADXMLCFG_API const std::vector<const FileDescription*>& Descriptions();
 /// The description of that short name or file name (letter case ignored), or nullptr.
 CADXMLCFG_API const FileDescription* FindDescription(const char* name);
+
+/// The level whose records are objects of recordClass, or nullptr: the first in the order of
+/// Descriptions(), a file's records before their nested records, and of a level read in two
+/// layouts the one read when the file's switch is off.
+CADXMLCFG_API const LevelDescription* LevelOf(const std::type_info& recordClass);
+/// The level whose records are objects of Record: LevelOf<CLayerDef::LayerItem>() describes
+/// the layers' records.
+template <class Record>
+const LevelDescription* LevelOf() {
+    return LevelOf(typeid(Record));
+}
 
 }  // namespace cadxmlcfg
