@@ -56,7 +56,7 @@ done
 # extensions (the cfg location, the standard object, the descriptions of the files and of the
 # queries, and the read listener), and nothing else.
 library=$(find "$prefix/lib" -name 'libcadxmlcfg.so.*.*' | head -1)
-public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::(CfgFilePath\(|Descriptions\(|FindDescription\(|Words\(|QueryDescriptions\(|FindQuery\(|(Standard|ReadListener|FieldValue|LevelDescription|FileDescription|ValueDescription|FieldRef|QueryArgument|QueryDescription)::)|^(typeinfo|typeinfo name|vtable) for cadxmlcfg::ReadListener$'
+public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::(CfgFilePath\(|Descriptions\(|FindDescription\(|LevelOf\(|Words\(|QueryDescriptions\(|FindQuery\(|(Standard|ReadListener|FieldValue|LevelDescription|FileDescription|ValueDescription|FieldRef|QueryArgument|QueryDescription)::)|^(typeinfo|typeinfo name|vtable) for cadxmlcfg::ReadListener$'
 others=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | grep -Ev "$public" || true)
 [ -z "$others" ] || fail "the library exports more than its interface:
 $others"

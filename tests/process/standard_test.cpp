@@ -152,4 +152,24 @@ TEST(Standard, ALoadWithAListenerSaysWhatItReadAndWhatItDidNot) {
     EXPECT_TRUE(again.said.empty()) << "a loaded definition is not read again";
 }
 
+// A host finds the level of a record a query hands out by the record's class, across the
+// library's boundary, and reads it field by field.
+TEST(Standard, ARecordOfAQueryIsReadThroughTheLevelOfItsClass) {
+    testing_support::TempDir dir;
+    dir.Write("CADLayerSet.xml", Layers("L1", "roads"));
+    Standard standard(dir.path().c_str());
+    CLayerDef::LayerItem layer;
+    ASSERT_TRUE(standard.getLayerDefByCode("L1", layer));
+
+    const cadxmlcfg::LevelDescription* level = cadxmlcfg::LevelOf<CLayerDef::LayerItem>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level, FindDescription("layers")->record);
+    const cadxmlcfg::FieldDescription* name = level->Field("LayerName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->value(&layer).Spelled(), "roads");
+    EXPECT_EQ(cadxmlcfg::LevelOf<CGisEntAttrDef::AttrItem>(),
+              FindDescription("gis-attrs")->record->nested);
+    EXPECT_EQ(cadxmlcfg::LevelOf<std::string>(), nullptr);
+}
+
 }  // namespace
