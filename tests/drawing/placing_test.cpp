@@ -20,8 +20,8 @@
 
 #include <cadxmlcfg/tools/StopSignals.h>
 
-#include "DrawingCommands.h"
 #include "DrawingTesting.h"
+#include "cadcfg/DrawingCommands.h"
 #include "tools/drawing/Placing.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // What a value of the standard means to the tools is stated once, in the library's
-// descriptions: no source of the tool or of the Python module keeps a list of DataType names,
-// entity types or line types of its own, nor says what a colour number means.
+// descriptions: no source of the tool, of the tools library or of the Python module keeps a
+// list of DataType names, entity types or line types of its own, nor says what a colour number
+// means.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -88,7 +89,7 @@ std::vector<std::string> Literals(const fs::path& path, std::vector<std::string>
 
 std::vector<fs::path> Sources() {
     std::vector<fs::path> out;
-    for (const char* root : {"tools", "python"}) {
+    for (const char* root : {"tools", "src/tools", "python"}) {
         const fs::path dir = fs::path(testing_support::SourceDir()) / root;
         for (auto it = fs::recursive_directory_iterator(dir);
              it != fs::recursive_directory_iterator(); ++it) {

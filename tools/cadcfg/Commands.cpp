@@ -1,9 +1,6 @@
-#include "Commands.h"
+#include "cadcfg/Commands.h"
 
-#include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,15 +11,15 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Describe.h>
 #include <cadxmlcfg/tools/Diff.h>
-#include "Definitions.h"
-#include "Describe.h"
-#include "HelpFormat.h"
-#include "Queries.h"
-#include "Records.h"
-#include "Skeleton.h"
-#include "Text.h"
+#include <cadxmlcfg/tools/Inspect.h>
+#include <cadxmlcfg/tools/NewStandard.h>
+#include "cadcfg/HelpFormat.h"
+#include "cadcfg/Queries.h"
 
 namespace cadcfg {
 
@@ -31,17 +28,27 @@ using namespace cadxmlcfg::tools;
 namespace {
 
 using cadxmlcfg::FileDescription;
-using cadxmlcfg::LevelDescription;
-using cadxmlcfg::LoadFailure;
 using cadxmlcfg::LookupDescription;
 using cadxmlcfg::Standard;
 
 void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-void OutJson(const Json& value) { Out(Serialize(value) + "\n"); }
+using Json = nlohmann::ordered_json;
 
-std::string Quoted(const std::string& text) { return Serialize(Json(text), -1); }
+// Bytes that are not UTF-8 become U+FFFD: names and keys come from the command line.
+std::string Serialized(const Json& value, int indent = 2) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+void OutJson(const Json& value) { Out(Serialized(value) + "\n"); }
+
+std::string Quoted(const std::string& text) { return Serialized(text, -1); }
+
+// The command's choice of output for what the tools library writes.
+Output OutputOf(const Context& context) {
+    return context.format == Format::Text ? Output::Text : Output::Json;
+}
 
 std::string PathOf(const Context& context, const FileDescription& file) {
     return context.standard->PathOf(file).str();
@@ -56,134 +63,13 @@ const FileDescription* Resolve(const Context& context, const std::string& name, 
     return file;
 }
 
-// What a load of a definition file came to: a token for JSON, the words for people, what to do
-// about it, and the details JSON gives (line, column, reason, the document elements).
-struct FileState {
-    std::string token, text, remedy;
-    Json details = Json::object();
-};
-
-// A message on one line: libxml2's may hold line breaks (the bytes it could not decode follow).
-std::string OneLine(const std::string& message) {
-    std::string line;
-    for (const char c : message) {
-        const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
-        if (!blank)
-            line += c;
-        else if (!line.empty() && line.back() != ' ')
-            line += ' ';
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
-FileState StateOf(const FileDescription& file, const Standard::LoadState& load) {
-    FileState state;
-    const std::string reason = OneLine(load.message);
-    if (load.loaded) {
-        state.token = state.text = "loaded";
-        return state;
-    }
-    switch (load.failure) {
-        case LoadFailure::Missing:
-            state.token = state.text = "missing";
-            state.remedy =
-                "Put the file there, or give the directory that holds it with --cfg DIR.";
-            break;
-        case LoadFailure::NotRegularFile:
-        case LoadFailure::Unreadable:
-            state.token = "unreadable";
-            state.text = "unreadable" + (reason.empty() ? "" : ": " + reason);
-            state.remedy = "Make it a regular file that this user may read.";
-            break;
-        case LoadFailure::NotWellFormed:
-        case LoadFailure::OverLimit: {
-            const long line = load.line, column = load.column;
-            state.token = "not-well-formed";
-            state.text = "not well-formed at line " + std::to_string(line) +
-                         (column > 0 ? ", column " + std::to_string(column) : "") +
-                         (reason.empty() ? "" : ": " + reason);
-            state.remedy = "Correct the XML at that place.";
-            state.details["line"] = line;
-            state.details["column"] = column;
-            break;
-        }
-        case LoadFailure::WrongRoot: {
-            const std::string& found = load.root;
-            state.token = "wrong-root";
-            state.text = "wrong document element" + (found.empty() ? "" : " <" + found + ">") +
-                         ", expected <" + file.root + ">";
-            state.remedy = std::string("Rename the document element to <") + file.root + ">.";
-            state.details["foundRoot"] = found;
-            state.details["expectedRoot"] = file.root;
-            return state;
-        }
-        case LoadFailure::None:
-            state.token = "not-loaded";
-            state.text = "not loaded";
-            return state;
-    }
-    if (!reason.empty()) state.details["reason"] = reason;
-    return state;
-}
-
-// A definition loaded by the command (its file read at most once), and the level its nested
-// records were read as: the file's switch may choose the layout.
-struct Opened {
-    Standard::LoadState state;
-    const LevelDescription* nested = nullptr;
-};
-
-Opened Open(const Context& context, const FileDescription& file) {
-    struct Layout : cadxmlcfg::ReadListener {
-        bool switched = false;
-        void Root(const std::string&, bool switchOn, long) override { switched = switchOn; }
-    } layout;
-    Opened opened;
-    opened.state = context.standard->Load(file, &layout);
-    const LevelDescription& record = *file.record;
-    opened.nested = record.nested ? record.nested : record.nestedWhenSwitched;
-    if (layout.switched && file.switchKind == FileDescription::Switch::Layout &&
-        record.nestedWhenSwitched)
-        opened.nested = record.nestedWhenSwitched;
-    return opened;
-}
-
 int NotLoaded(const Context& context, const FileDescription& file,
               const Standard::LoadState& load) {
-    const FileState state = StateOf(file, load);
+    const LoadWords state = WordsOfLoad(file, load);
     const std::string path = PathOf(context, file);
     return Fail(context, kNotFound,
                 std::string(file.fileName) + " did not load from " + path + ": " + state.text +
                     ". " + state.remedy + " (`cadcfg status` shows every file.)");
-}
-
-std::vector<std::string> Listed(const Context& context, const FileDescription& file) {
-    std::vector<std::string> out;
-    const LookupDescription* listing = ListingOf(file);
-    _StringVectorImpl<CComString> ids;
-    if (listing && context.standard->List(file, *listing, CComString(), ids))
-        for (const CComString& id : ids) out.push_back(id.str());
-    return out;
-}
-
-// What to suggest when a key finds nothing: the identifier it differs from only in letter case
-// or in blanks at its ends, which a lookup that counts them does not match.
-std::string NearMiss(const LookupDescription& lookup, const std::string& key,
-                     const std::vector<std::string>& ids) {
-    const auto trim = [](const std::string& s) {
-        const auto b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) return std::string();
-        return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-    };
-    const bool ignoresCase = lookup.compare == cadxmlcfg::Compare::IgnoreCase;
-    for (const std::string& id : ids) {
-        if (!ignoresCase && ::strcasecmp(id.c_str(), key.c_str()) == 0)
-            return " Did you mean " + Quoted(id) + "?";
-        if (id != key && trim(id) == trim(key) && !trim(key).empty())
-            return " Did you mean " + Quoted(id) + "? Blanks at either end count.";
-    }
-    return "";
 }
 
 }  // namespace
@@ -305,50 +191,12 @@ int OpenStandard(Context& context, const std::string* cfg, std::unique_ptr<Stand
 }
 
 int StatusCommand(const Context& context) {
-    struct Row {
-        const FileDescription* file;
-        std::string path, state;
-        std::size_t records = 0;
-        Json json;
-    };
-    std::vector<Row> rows;
-    int failed = 0;
-    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
-        const Standard::LoadState load = context.standard->Load(*file);
-        const FileState state = StateOf(*file, load);
-        Row row{file, PathOf(context, *file), state.text, 0, Json()};
-        row.records = load.loaded ? context.standard->RecordCount(*file) : 0;
-        row.json = Json::object({{"definition", file->name},
-                                 {"class", file->className},
-                                 {"file", file->fileName},
-                                 {"path", row.path},
-                                 {"state", state.token}});
-        for (const auto& [key, value] : state.details.items()) row.json[key] = value;
-        if (!load.loaded) ++failed;
-        row.json["records"] = row.records;
-        rows.push_back(std::move(row));
-    }
-
-    if (context.format == Format::Text) {
-        std::size_t fileWidth = 0, pathWidth = 0;
-        for (const Row& r : rows) {
-            fileWidth = std::max(fileWidth, std::string(r.file->fileName).size());
-            pathWidth = std::max(pathWidth, r.path.size());
-        }
-        const auto pad = [](std::string s, std::size_t width) {
-            s.resize(std::max(width, s.size()), ' ');
-            return s;
-        };
-        for (const Row& r : rows)
-            Out(pad(r.file->fileName, fileWidth) + "  " + pad(r.path, pathWidth) + "  " + r.state +
-                " (" + std::to_string(r.records) + (r.records == 1 ? " record)\n" : " records)\n"));
-    } else {
-        Json all = Json::array();
-        for (Row& r : rows) all.push_back(std::move(r.json));
-        OutJson(all);
-    }
+    const std::vector<FileStatus> files = Status(*context.standard);
+    Out(FormatStatus(files, OutputOf(context)));
+    std::size_t failed = 0;
+    for (const FileStatus& f : files) failed += f.load.loaded ? 0 : 1;
     if (failed) {
-        Err("cadcfg: " + std::to_string(failed) + " of " + std::to_string(rows.size()) +
+        Err("cadcfg: " + std::to_string(failed) + " of " + std::to_string(files.size()) +
             " definition files did not load; `cadcfg check` tells what to change in them.\n");
         return kNotFound;
     }
@@ -359,14 +207,9 @@ int ListCommand(const Context& context, const std::string& name) {
     int exit = kOk;
     const FileDescription* file = Resolve(context, name, exit);
     if (!file) return exit;
-    const Opened opened = Open(context, *file);
-    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
-    const std::vector<std::string> ids = Listed(context, *file);
-    if (context.format == Format::Text) {
-        for (const std::string& id : ids) Out(id + "\n");
-    } else {
-        OutJson(Json(ids));
-    }
+    const LoadedDefinition loaded = LoadDefinition(*context.standard, *file);
+    if (!loaded.state.loaded) return NotLoaded(context, *file, loaded.state);
+    Out(FormatKeys(ListKeys(*context.standard, *file), OutputOf(context)));
     return kOk;
 }
 
@@ -377,21 +220,20 @@ int ShowCommand(const Context& context, const std::string& name, const std::stri
     const LookupDescription* lookup = FindOneOf(*file);
     if (!lookup)
         return Fail(context, kUsage, std::string(file->name) + " has no lookup by key to show.");
-    const Opened opened = Open(context, *file);
-    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
+    const LoadedDefinition loaded = LoadDefinition(*context.standard, *file);
+    if (!loaded.state.loaded) return NotLoaded(context, *file, loaded.state);
     const void* record = context.standard->Find(*file, *lookup, CComString(key));
     if (!record) {
         const std::string compare =
             lookup->compare == cadxmlcfg::Compare::IgnoreCase ? "ignores" : "counts";
         Err("cadcfg: no record of " + std::string(file->name) + " has the key " + Quoted(key) +
             " (" + lookup->getter + " " + compare + " letter case)." +
-            NearMiss(*lookup, key, Listed(context, *file)) + " `cadcfg list " + file->name +
-            "` shows the keys.\n");
+            NearMiss(*lookup, key, ListKeys(*context.standard, *file)) + " `cadcfg list " +
+            file->name + "` shows the keys.\n");
         if (context.format != Format::Text) OutJson(Json(nullptr));
         return kNotFound;
     }
-    const Json json = RecordJson(*file->record, record, opened.nested);
-    Out(context.format == Format::Text ? ToText(json) : Serialize(json) + "\n");
+    Out(FormatRecord(loaded, record, OutputOf(context)));
     return kOk;
 }
 
@@ -399,14 +241,9 @@ int DumpCommand(const Context& context, const std::string& name) {
     int exit = kOk;
     const FileDescription* file = Resolve(context, name, exit);
     if (!file) return exit;
-    const Opened opened = Open(context, *file);
-    if (!opened.state.loaded) return NotLoaded(context, *file, opened.state);
-    Json records = Json::array();
-    const std::size_t count = context.standard->RecordCount(*file);
-    for (std::size_t i = 0; i < count; ++i)
-        records.push_back(
-            RecordJson(*file->record, context.standard->RecordAt(*file, i), opened.nested));
-    Out(context.format == Format::Text ? ToText(records) : Serialize(records) + "\n");
+    const LoadedDefinition loaded = LoadDefinition(*context.standard, *file);
+    if (!loaded.state.loaded) return NotLoaded(context, *file, loaded.state);
+    Out(FormatRecords(*context.standard, loaded, OutputOf(context)));
     return kOk;
 }
 
@@ -520,7 +357,7 @@ int DescribeCommand(const Context& context, const std::string& name) {
     }
     switch (context.format) {
         case Format::Json:
-            OutJson(DescribeJson(files));
+            Out(DescribeJson(files));
             break;
         case Format::Markdown:
             Out(DescribeMarkdown(files));
@@ -531,99 +368,20 @@ int DescribeCommand(const Context& context, const std::string& name) {
     return kOk;
 }
 
-namespace {
-
-// Puts a written file in its place unless something is there already.
-bool PlaceNew(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace rename: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 int NewCommand(const Context& context, const std::string& dir) {
     if (dir.empty()) return Fail(context, kUsage, "new: give the directory to write to.");
-    const std::vector<SkeletonFile> files = Skeleton();
-    const auto pathOf = [&](const SkeletonFile& f) { return dir + "/" + f.file->fileName; };
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
-            return Fail(context, kUsage,
-                        dir +
-                            " is a file, not a directory: give a new or empty directory "
-                            "for the standard.");
-        std::string present;
-        for (const SkeletonFile& f : files) {
-            struct stat entry {};
-            if (::lstat(pathOf(f).c_str(), &entry) == 0 || errno != ENOENT)
-                present += (present.empty() ? "" : ", ") + std::string(f.file->fileName);
-        }
-        if (!present.empty())
-            return Fail(context, kUsage,
-                        dir + " already holds " + present +
-                            ". `cadcfg new` writes over no file and wrote nothing: give a new or "
-                            "empty directory, or move those files away.");
-    } else {
-        std::error_code error;
-        std::filesystem::create_directories(dir, error);
-        if (error)
-            return Fail(context, kUsage,
-                        "cannot make the directory " + dir + ": " + error.message() + ".");
-    }
-
-    // Each file is written beside its place and renamed into it once all are written, so that
-    // a failure leaves none of them behind.
-    std::vector<std::string> written, placed;
-    const auto undo = [&](const std::string& why) {
-        for (const std::string& path : written) ::unlink(path.c_str());
-        for (const std::string& path : placed) ::unlink(path.c_str());
-        return Fail(context, kUsage, why + " None of the files was left in " + dir + ".");
-    };
-    for (const SkeletonFile& f : files) {
-        const std::string temporary =
-            dir + "/." + f.file->fileName + ".new-" + std::to_string(::getpid());
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return undo("cannot write " + temporary + ": " + std::strerror(errno) + ".");
-        written.push_back(temporary);
-        const bool ok = WriteAll(fd, f.text);
-        const int saved = errno;
-        if (::close(fd) != 0 || !ok)
-            return undo("cannot write " + temporary + ": " + std::strerror(ok ? errno : saved) +
-                        ".");
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string path = pathOf(files[i]);
-        if (!PlaceNew(written[i], path))
-            return undo("cannot put " + path + " in place: " + std::strerror(errno) + ".");
-        placed.push_back(path);
-        written[i].clear();
-    }
-
+    const NewStandard made = WriteNewStandard(dir);
+    if (!made.written) return Fail(context, kUsage, made.error);
     const std::string where = Normalised(dir);
     if (context.format == Format::Json) {
         Json paths = Json::array();
-        for (const SkeletonFile& f : files) paths.push_back(where + "/" + f.file->fileName);
+        for (const FileDescription* file : made.files)
+            paths.push_back(where + "/" + file->fileName);
         OutJson(Json::object({{"directory", where}, {"files", paths}}));
     } else {
         std::string text;
-        for (const SkeletonFile& f : files) text += where + "/" + f.file->fileName + "\n";
-        Out(text + "A new standard of " + std::to_string(files.size()) +
+        for (const FileDescription* file : made.files) text += where + "/" + file->fileName + "\n";
+        Out(text + "A new standard of " + std::to_string(made.files.size()) +
             " files with example records. `cadcfg --cfg " + dir +
             " check --strict` checks it, and `cadcfg describe` gives every key of every file.\n");
     }

@@ -1,4 +1,4 @@
-#include "DrawingCommands.h"
+#include "cadcfg/DrawingCommands.h"
 
 #include <unistd.h>
 

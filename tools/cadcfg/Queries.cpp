@@ -1,8 +1,11 @@
-#include "Queries.h"
+#include "cadcfg/Queries.h"
 
-#include "Definitions.h"
+#include <cadxmlcfg/tools/Inspect.h>
 
 namespace cadcfg {
+
+using cadxmlcfg::tools::Placeholder;
+using cadxmlcfg::tools::RecordJson;
 
 QueryAnswer RunQuery(const cadxmlcfg::QueryDescription& query, cadxmlcfg::Standard& standard,
                      const std::vector<std::string>& args) {

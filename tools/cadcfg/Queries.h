@@ -6,9 +6,12 @@
 #include <cadxmlcfg/core/QueryDescription.h>
 #include <cadxmlcfg/facade/Standard.h>
 
-#include "Records.h"
+#include "tools/inspect/RecordJson.h"
+#include "tools/inspect/RecordText.h"
 
 namespace cadcfg {
+
+using cadxmlcfg::tools::Json;
 
 /// What a query answered: its return value and, when that is 1, its out-parameters by name
 /// (texts as strings, lists as arrays, records by their level's description).

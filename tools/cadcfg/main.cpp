@@ -15,9 +15,9 @@
 #include <cadxmlcfg/facade/Standard.h>
 
 #include <cadxmlcfg/tools/Report.h>
-#include "Commands.h"
-#include "DrawingCommands.h"
-#include "HelpFormat.h"
+#include "cadcfg/Commands.h"
+#include "cadcfg/DrawingCommands.h"
+#include "cadcfg/HelpFormat.h"
 
 namespace {
 

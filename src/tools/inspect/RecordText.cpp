@@ -1,6 +1,6 @@
-#include "Text.h"
+#include "tools/inspect/RecordText.h"
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string ToText(const Json& value) {
     return out;
 }
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

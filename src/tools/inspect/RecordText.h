@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Records.h"
+#include "tools/inspect/RecordJson.h"
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 /// The JSON document in one line or indented, never failing on bytes that are not UTF-8 (they
 /// become U+FFFD).
@@ -16,4 +16,4 @@ std::string Serialize(const Json& value, int indent = 2);
 /// characters, are printed quoted so that the blanks can be seen.
 std::string ToText(const Json& value);
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

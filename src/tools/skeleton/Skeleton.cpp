@@ -1,4 +1,4 @@
-#include "Skeleton.h"
+#include <cadxmlcfg/tools/NewStandard.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,13 +6,12 @@
 #include <cstring>
 #include <utility>
 
-#include "Definitions.h"
-#include "HelpFormat.h"
+#include <cadxmlcfg/tools/Inspect.h>
+#include <cadxmlcfg/tools/Wrap.h>
 #include "tools/checker/FieldValues.h"
+#include "tools/inspect/Naming.h"
 
-namespace cadcfg {
-
-using namespace cadxmlcfg::tools;
+namespace cadxmlcfg::tools {
 
 namespace {
 
@@ -296,4 +295,4 @@ std::vector<SkeletonFile> Skeleton() {
     return files;
 }
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

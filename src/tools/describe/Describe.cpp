@@ -1,14 +1,16 @@
-#include "Describe.h"
+#include <cadxmlcfg/tools/Describe.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "Definitions.h"
-#include "HelpFormat.h"
-#include "Text.h"
+#include <cadxmlcfg/tools/Inspect.h>
+#include <cadxmlcfg/tools/Wrap.h>
+#include "tools/inspect/Naming.h"
+#include "tools/inspect/RecordJson.h"
+#include "tools/inspect/RecordText.h"
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 namespace {
 
@@ -952,7 +954,7 @@ std::string DescribeMarkdown(const Files& files) {
     return out;
 }
 
-Json DescribeJson(const Files& files) {
+std::string DescribeJson(const Files& files) {
     Json all = Json::array();
     for (const FileDescription* file : files) {
         static const char* const selects[] = {"nothing", "form", "layout"};
@@ -981,7 +983,7 @@ Json DescribeJson(const Files& files) {
     }
     Json queries = Json::array();
     for (const cadxmlcfg::QueryDescription* q : QueriesOf(files)) queries.push_back(QueryJson(*q));
-    return Json::object({{"files", all}, {"queries", queries}});
+    return Serialize(Json::object({{"files", all}, {"queries", queries}})) + "\n";
 }
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

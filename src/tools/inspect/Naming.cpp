@@ -1,11 +1,13 @@
-#include "Definitions.h"
+#include "tools/inspect/Naming.h"
+
+#include <cadxmlcfg/tools/Inspect.h>
 
 #include <strings.h>
 
 #include <cctype>
 #include <cstring>
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 using cadxmlcfg::FileDescription;
 using cadxmlcfg::LookupDescription;
@@ -93,4 +95,4 @@ std::string Plural(const std::string& noun) {
     return noun + "s";
 }
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

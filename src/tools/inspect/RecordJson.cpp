@@ -1,8 +1,8 @@
-#include "Records.h"
+#include "tools/inspect/RecordJson.h"
 
 #include <cstring>
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 using cadxmlcfg::Conversion;
 using cadxmlcfg::FieldValue;
@@ -67,4 +67,4 @@ const LevelDescription* LevelOfClass(const char* type) {
     return nullptr;
 }
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

@@ -5,7 +5,7 @@
 #include <cadxmlcfg/cadxmlcfg.h>
 #include <cadxmlcfg/core/Description.h>
 
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 /// Objects keep their keys in the order written, so a record reads in field order.
 using Json = nlohmann::ordered_json;
@@ -26,4 +26,4 @@ Json RecordJson(const cadxmlcfg::LevelDescription& level, const void* record);
 /// nullptr when none is.
 const cadxmlcfg::LevelDescription* LevelOfClass(const char* type);
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools

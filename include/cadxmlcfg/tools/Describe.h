@@ -1,5 +1,8 @@
 #pragma once
 
+// `cadcfg describe`: the format of the definition files, written from their descriptions.
+
+#include <cadxmlcfg/tools/Export.h>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,9 +10,7 @@
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/core/QueryDescription.h>
 
-#include "Records.h"
-
-namespace cadcfg {
+namespace cadxmlcfg::tools {
 
 /// The format of definition files, written from their descriptions: for each file its name,
 /// document element and "IsAttr" switch, the elements of its records and nested records (both
@@ -19,13 +20,14 @@ using Files = std::vector<const cadxmlcfg::FileDescription*>;
 
 /// What an argument of a query is, in words: "an entity code: the Code of an entity in
 /// CADEntSet.xml, letter case counted".
-std::string ArgumentWords(const cadxmlcfg::QueryArgument& argument);
+CADXMLCFG_TOOLS_API std::string ArgumentWords(const cadxmlcfg::QueryArgument& argument);
 
 /// For people, wrapped at width.
-std::string DescribeText(const Files& files, std::size_t width);
+CADXMLCFG_TOOLS_API std::string DescribeText(const Files& files, std::size_t width);
 /// docs/format.md: a page of its own, with how to write it again at its top.
-std::string DescribeMarkdown(const Files& files);
-/// One document: {"files": [...]}, each key with tokens for its form, type and comparisons.
-Json DescribeJson(const Files& files);
+CADXMLCFG_TOOLS_API std::string DescribeMarkdown(const Files& files);
+/// One document, {"files": [...], "queries": [...]}, each key with tokens for its form, type and
+/// comparisons; indented, ending in a line feed.
+CADXMLCFG_TOOLS_API std::string DescribeJson(const Files& files);
 
-}  // namespace cadcfg
+}  // namespace cadxmlcfg::tools
