@@ -401,7 +401,19 @@ int ReportCommand(const Context& context, const report::ReportOptions& options) 
     const report::ReportWritten written =
         report::WriteReport(*context.standard, context.cfgDir, options);
     if (!written.written) {
-        Err("cadcfg: report: " + written.error + "\n");
+        // The library's reason, with the options that change it.
+        using Refusal = report::ReportWritten::Refusal;
+        std::string error = written.error;
+        if (written.refusal == Refusal::DefinitionFile)
+            error = "-o " + error + ", e.g. -o report.html";
+        if (written.refusal == Refusal::Folder)
+            error = "-o " + error + ", e.g. -o " + options.output + "/report.html";
+        if (written.refusal == Refusal::NotAPage)
+            error = "-o " + options.output +
+                    ": it exists and is no page of cadcfg report; --overwrite replaces it, or name "
+                    "another file";
+        if (written.refusal == Refusal::NoOlder) error = "--diff " + error;
+        Err("cadcfg: report: " + error + "\n");
         return kUsage;
     }
     std::printf("wrote %s (%.1f MB): %zu records, ", options.output.c_str(),

@@ -76,7 +76,11 @@ struct ReportOptions {
 /// each step took, in seconds.
 struct ReportWritten {
     bool written = false;
-    std::string error;  ///< why nothing was written: the options refused, or the write failed
+    /// Why nothing was written, for a front end that says it in its own words.
+    enum class Refusal { None, DefinitionFile, Folder, NotAPage, NoOlder, Unwritable };
+    Refusal refusal = Refusal::None;
+    /// Why nothing was written, as "PATH: why", in words that name no option of a front end.
+    std::string error;
     std::size_t bytes = 0;
     std::size_t records = 0;
     std::size_t findings = 0;  ///< 0 when the checks were skipped
@@ -84,12 +88,15 @@ struct ReportWritten {
 };
 
 /// The page of standard, read from cfgDir (empty: the directory its files are read from), with
-/// the checker's findings unless skipped and the changes since options.older when given,
-/// written to options.output as WriteReplacing writes: never as a file named as a definition
-/// file, over an existing file only when it is an earlier page or with options.overwrite.
+/// the checker's findings unless skipped and the changes since older, called olderName (or
+/// since options.older, opened here, when older is null), written to options.output as
+/// WriteReplacing writes: never as a file named as a definition file, over an existing file
+/// only when it is an earlier page or with options.overwrite.
 CADXMLCFG_TOOLS_API ReportWritten WriteReport(cadxmlcfg::Standard& standard,
                                               const std::string& cfgDir,
-                                              const ReportOptions& options);
+                                              const ReportOptions& options,
+                                              cadxmlcfg::Standard* older = nullptr,
+                                              const std::string& olderName = "");
 
 }  // namespace report
 }  // namespace cadxmlcfg::tools

@@ -70,44 +70,45 @@ std::string Now() {
     return text;
 }
 
+using Refusal = ReportWritten::Refusal;
+
 // Whether the page may be written as path: never as a file of a standard, over an existing
 // file only when it is an earlier page (its head says so) or when told to.
-bool MayWrite(const std::string& path, bool overwrite, std::string& error) {
+Refusal MayWrite(const std::string& path, bool overwrite, std::string& error) {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = LowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
     for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
         if (name == LowerAscii(file->fileName)) {
-            error = "-o " + path + ": that is the name of a file of the standard (" +
-                    file->fileName + "); name the page otherwise, e.g. -o report.html";
-            return false;
+            error = path + ": that is the name of a file of the standard (" + file->fileName +
+                    "); name the page otherwise";
+            return Refusal::DefinitionFile;
         }
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return true;
+    if (::lstat(path.c_str(), &info) != 0) return Refusal::None;
     if (S_ISDIR(info.st_mode)) {
-        error = "-o " + path + ": that is a folder; name the page's file, e.g. -o " + path +
-                "/report.html";
-        return false;
+        error = path + ": that is a folder; name the page's file";
+        return Refusal::Folder;
     }
-    if (overwrite) return true;
+    if (overwrite) return Refusal::None;
     // The marker is in the first lines of the head.
     std::string head(4096, '\0');
     if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
         head.resize(std::fread(&head[0], 1, head.size(), in));
         std::fclose(in);
-        if (head.find(kGeneratorMeta) != std::string::npos) return true;
+        if (head.find(kGeneratorMeta) != std::string::npos) return Refusal::None;
     }
-    error = "-o " + path +
-            ": it exists and is no page of cadcfg report; --overwrite replaces it, or name "
-            "another file";
-    return false;
+    error = path + ": it exists and is no page of cadcfg report; name another file";
+    return Refusal::NotAPage;
 }
 
 }  // namespace
 
 ReportWritten WriteReport(cadxmlcfg::Standard& standard, const std::string& cfgDir,
-                          const ReportOptions& options) {
+                          const ReportOptions& options, cadxmlcfg::Standard* older,
+                          const std::string& olderName) {
     ReportWritten written;
-    const auto refused = [&written](const std::string& why) {
+    const auto refused = [&written](Refusal refusal, const std::string& why) {
+        written.refusal = refusal;
         written.error = why;
         return written;
     };
@@ -120,15 +121,17 @@ ReportWritten WriteReport(cadxmlcfg::Standard& standard, const std::string& cfgD
         directory = path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
     }
     std::string error;
-    if (!MayWrite(options.output, options.overwrite, error)) return refused(error);
-    std::unique_ptr<cadxmlcfg::Standard> older;
-    if (!options.older.empty()) {
+    const Refusal refusal = MayWrite(options.output, options.overwrite, error);
+    if (refusal != Refusal::None) return refused(refusal, error);
+    std::unique_ptr<cadxmlcfg::Standard> opened;
+    if (!older && !options.older.empty()) {
         struct stat info {};
         if (::stat(options.older.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return refused("--diff " + options.older +
-                           ": no such directory. Give the directory of the older version's "
-                           "definition files.");
-        older = std::make_unique<cadxmlcfg::Standard>(CComString(options.older));
+            return refused(Refusal::NoOlder, options.older +
+                                                 ": no such directory. Give the directory of "
+                                                 "the older version's definition files.");
+        opened = std::make_unique<cadxmlcfg::Standard>(CComString(options.older));
+        older = opened.get();
     }
 
     // Before anything else reads the standard, so that the report hears every record's line.
@@ -149,12 +152,14 @@ ReportWritten WriteReport(cadxmlcfg::Standard& standard, const std::string& cfgD
     }
     written.checked = seconds(start);
     start = Clock::now();
-    if (older) report.AddChanges(*older, diff::Compare(*older, standard), options.older);
+    if (older)
+        report.AddChanges(*older, diff::Compare(*older, standard),
+                          olderName.empty() ? options.older : olderName);
     written.compared = seconds(start);
 
     start = Clock::now();
     const std::string page = report.Html({directory, Now()});
-    if (!WriteReplacing(options.output, page, error)) return refused(error);
+    if (!WriteReplacing(options.output, page, error)) return refused(Refusal::Unwritable, error);
     written.writing = seconds(start);
     written.written = true;
     written.bytes = page.size();
