@@ -138,10 +138,19 @@ def definitions_stub(cadxmlcfg):
     return "".join(out)
 
 
+def named_tuple(cls):
+    """A named tuple of the module: each field's type is the start of its doc, "(self) -> T"."""
+    lines = ["class %s(NamedTuple):\n%s" % (cls.__name__, docstring(cls.__doc__, "    "))]
+    for field in cls._fields:
+        signature, rest = split_doc(getattr(cls, field))
+        lines.append("    %s: %s\n%s" % (field, signature[len("(self) -> "):], docstring(rest, "    ")))
+    return "".join(lines) + "\n"
+
+
 def module_stub(cadxmlcfg):
     out = [
         HEADER,
-        "import enum\nimport os\nfrom collections.abc import Iterable\n\n",
+        "import enum\nimport os\nfrom collections.abc import Iterable\nfrom typing import NamedTuple\n\n",
         "from . import definitions as definitions\nfrom . import records as records\n\n",
         "__version__: str\n\n",
     ]
@@ -149,7 +158,12 @@ def module_stub(cadxmlcfg):
         obj = getattr(cadxmlcfg, name)
         if name.startswith("_") or name in ("records", "definitions"):
             continue
-        if isinstance(obj, type) and issubclass(obj, enum.Enum):
+        if isinstance(obj, type) and issubclass(obj, BaseException):
+            base = obj.__bases__[0].__name__
+            out.append("class %s(%s):\n%s    ...\n\n" % (name, base, docstring(obj.__doc__, "    ")))
+        elif isinstance(obj, type) and issubclass(obj, tuple) and hasattr(obj, "_fields"):
+            out.append(named_tuple(obj))
+        elif isinstance(obj, type) and issubclass(obj, enum.Enum):
             out.append("class %s(enum.Enum):\n%s" % (name, docstring(obj.__doc__, "    ")))
             out.extend("    %s = %r\n" % (m.name, m.value) for m in obj)
             out.append("\n")

@@ -4,9 +4,9 @@
 // What follows from the descriptions is made from them at import: the record classes
 // (RecordClasses.cpp), the definition classes with their lookups (DefinitionClasses.cpp), the
 // Standard's attribute per file, and the queries with their docstrings (from the library's
-// query descriptions). The load states and the checker's findings are typed and written here
-// once. Every docstring starts with the signature in Python's own
-// notation; the stub generator (stubgen.py) reads them.
+// query descriptions). The load states are typed and written here once; the capabilities of the
+// tools library (checks, export, diff, report) in Tools.cpp. Every docstring starts with the
+// signature in Python's own notation; the stub generator (stubgen.py) reads them.
 
 #include <pybind11/pybind11.h>
 
@@ -25,11 +25,8 @@
 
 #include "DefinitionClasses.h"
 #include "RecordClasses.h"
+#include "Tools.h"
 #include "Utf8Str.h"
-
-#ifdef CADXMLCFG_PYTHON_CHECKER
-#include <cadxmlcfg/tools/Checker.h>
-#endif
 
 namespace py = pybind11;
 
@@ -66,22 +63,6 @@ auto Released(F&& run) -> decltype(run()) {
     return run();
 }
 
-std::string PathBytes(const py::object& path) {
-    py::object os = py::module_::import("os");
-    py::object spelled = os.attr("fspath")(path);  // TypeError for anything else
-    if (PyUnicode_Check(spelled.ptr())) spelled = os.attr("fsencode")(spelled);
-    return std::string(PyBytes_AS_STRING(spelled.ptr()),
-                       static_cast<std::size_t>(PyBytes_GET_SIZE(spelled.ptr())));
-}
-
-// The directory a standard reads now: its own, or that of the process-wide standard's files.
-std::string DirectoryOf(Holder& holder) {
-    if (!holder.directory().empty()) return holder.directory();
-    const std::string path = holder.standard().PathOf(*Descriptions().front()).str();
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-}
-
 // --- Load states and findings --------------------------------------------------------------
 
 struct LoadState {
@@ -91,55 +72,7 @@ struct LoadState {
     long line = 0, column = 0;
 };
 
-struct Finding {
-    std::string file, severity, rule, message;
-    long line = 0, column = 0;
-};
-
 py::object g_loadFailure;  // the enum class
-
-#ifdef CADXMLCFG_PYTHON_CHECKER
-template <class S>
-auto RunChecksOn(S& standard, const cadxmlcfg::tools::CheckOptions& options, int)
-    -> decltype(cadxmlcfg::tools::RunChecks(standard, options)) {
-    return cadxmlcfg::tools::RunChecks(standard, options);
-}
-template <class S>
-cadxmlcfg::tools::CheckReport RunChecksOn(S&, const cadxmlcfg::tools::CheckOptions& options, long) {
-    return cadxmlcfg::tools::RunChecks(options);
-}
-#endif
-
-py::list Check(Holder& holder, const py::object& ignore) {
-#ifdef CADXMLCFG_PYTHON_CHECKER
-    cadxmlcfg::tools::CheckOptions options;
-    options.cfgDir = DirectoryOf(holder);
-    for (py::handle rule : py::iter(ignore)) {
-        std::string id;
-        if (!Utf8Of(rule.ptr(), id)) {
-            if (!PyErr_Occurred()) WrongType("check", "ignore", "an iterable of str", rule.ptr());
-            throw py::error_already_set();
-        }
-        options.ignored.insert(id);
-    }
-    const cadxmlcfg::tools::CheckReport report =
-        Released([&] { return RunChecksOn(holder.standard(), options, 0); });
-    if (!report.ran) {
-        PyErr_SetString(PyExc_OSError, report.error.c_str());
-        throw py::error_already_set();
-    }
-    py::list findings;
-    for (const cadxmlcfg::tools::Diagnostic& d : report.diagnostics)
-        findings.append(Finding{d.file, cadxmlcfg::tools::SeverityName(d.severity), d.rule,
-                                d.message, d.line, d.column});
-    return findings;
-#else
-    (void)holder;
-    (void)ignore;
-    PyErr_SetString(PyExc_NotImplementedError, "cadxmlcfg was built without the checker");
-    throw py::error_already_set();
-#endif
-}
 
 void DefineStates(py::module_& m) {
     py::list members;
@@ -198,34 +131,6 @@ void DefineStates(py::module_& m) {
                            "message={!r})")
                     .format(s.loaded, g_loadFailure(static_cast<int>(s.failure)).attr("name"),
                             Str(s.path), s.line, Str(s.message));
-            },
-            "__repr__(self) -> str");
-
-    py::class_<Finding>(m, "Finding", "One finding of the standard's checker; immutable.")
-        .def_property_readonly(
-            "file", [](const Finding& f) { return Str(f.file); },
-            "(self) -> str\n\nThe path of the definition file it is about.")
-        .def_property_readonly(
-            "line", [](const Finding& f) { return f.line; },
-            "(self) -> int\n\nIts line, from 1; 0 when not known.")
-        .def_property_readonly(
-            "column", [](const Finding& f) { return f.column; },
-            "(self) -> int\n\nIts column, from 1; 0 when not known.")
-        .def_property_readonly(
-            "severity", [](const Finding& f) { return Str(f.severity); },
-            "(self) -> str\n\n\"error\", \"warning\" or \"note\".")
-        .def_property_readonly(
-            "rule", [](const Finding& f) { return Str(f.rule); },
-            "(self) -> str\n\nThe id of the checker's rule.")
-        .def_property_readonly(
-            "message", [](const Finding& f) { return Str(f.message); },
-            "(self) -> str\n\nWhat the rule found, in words.")
-        .def(
-            "__repr__",
-            [](const Finding& f) {
-                return py::str("Finding({!r}, {}, {}, {!r}, {!r}, {!r})")
-                    .format(Str(f.file), f.line, f.column, Str(f.severity), Str(f.rule),
-                            Str(f.message));
             },
             "__repr__(self) -> str");
 }
@@ -435,11 +340,7 @@ void DefineStandard(py::module_& m) {
         "status(self) -> dict[str, LoadState]\n\nLoads each definition as its first use does "
         "and says how that went, by the Standard's attribute name (\"layers\", "
         "\"entity_attrs\", ...), in the library's order of the files.");
-    cls.def("check", &Check, py::arg("ignore") = py::tuple(),
-            "check(self, ignore: Iterable[str] = ()) -> list[Finding]\n\nRuns the standard's "
-            "checker over the directory and returns its findings in file and line order, "
-            "leaving out those of the rule ids in ignore. Raises OSError when the directory "
-            "cannot be read at all.");
+    DefineTools(m, cls);
     cls.def(
         "__reduce__",
         [](py::handle self) {
@@ -487,6 +388,7 @@ PYBIND11_MODULE(cadxmlcfg, m) {
         .attr("register")(definitions.attr("Definition"));
 
     DefineStates(m);
+    DefineToolTypes(m);
     DefineStandard(m);
     m.def(
         "default",

@@ -71,8 +71,9 @@ def test_queries_on_the_sample(sample, query, args, answer):
 
 def test_the_table_runs_every_query(sample):
     queries = {n for n, v in vars(cadxmlcfg.Standard).items() if not n.startswith("_") and callable(v)}
-    assert queries - {"status", "check"} == {q for q, _, _ in SAMPLE}
-    assert len(queries - {"status", "check"}) == 22
+    capabilities = {"status", "check", "check_drawing", "export_drawing", "report"}
+    assert queries - capabilities == {q for q, _, _ in SAMPLE}
+    assert len(queries - capabilities) == 22
 
 
 ENTITIES = {

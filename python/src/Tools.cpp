@@ -1,0 +1,468 @@
+#include "Tools.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/facade/Standard.h>
+#include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Diff.h>
+#include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/Report.h>
+
+#include "Utf8Str.h"
+
+namespace py = pybind11;
+
+namespace cadpy {
+
+namespace tools = cadxmlcfg::tools;
+namespace drawing = cadxmlcfg::tools::drawing;
+using cadxmlcfg::Descriptions;
+
+std::string PathBytes(const py::object& path) {
+    py::object os = py::module_::import("os");
+    py::object spelled = os.attr("fspath")(path);  // TypeError for anything else
+    if (PyUnicode_Check(spelled.ptr())) spelled = os.attr("fsencode")(spelled);
+    return std::string(PyBytes_AS_STRING(spelled.ptr()),
+                       static_cast<std::size_t>(PyBytes_GET_SIZE(spelled.ptr())));
+}
+
+std::string DirectoryOf(Holder& holder) {
+    if (!holder.directory().empty()) return holder.directory();
+    const std::string path = holder.standard().PathOf(*Descriptions().front()).str();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+}
+
+namespace {
+
+template <class F>
+auto Released(F&& run) -> decltype(run()) {
+    py::gil_scoped_release release;
+    return run();
+}
+
+// The classes of the answers, made once at import and kept for the life of the process.
+struct Types {
+    py::object location, finding, exportedLayer, counts, exported, page, fieldChange, recordChange,
+        fileChanges, queryChange, diff, error;
+};
+Types& Made() {
+    static Types* types = new Types();
+    return *types;
+}
+
+struct TupleField {
+    const char* name;
+    const char* type;
+    const char* doc;
+};
+
+// An immutable class of named values (collections.namedtuple, so that it compares, hashes and
+// pickles by value); each field's doc starts with its type, for the stub.
+py::object NamedTuple(py::module_& m, const char* name, const char* doc,
+                      std::initializer_list<TupleField> fields) {
+    py::list names;
+    for (const TupleField& f : fields) names.append(f.name);
+    py::object cls = py::module_::import("collections")
+                         .attr("namedtuple")(name, names, py::arg("module") = "cadxmlcfg");
+    cls.attr("__doc__") = doc;
+    for (const TupleField& f : fields)
+        cls.attr(f.name).attr("__doc__") = std::string("(self) -> ") + f.type + "\n\n" + f.doc;
+    m.attr(name) = cls;
+    return cls;
+}
+
+[[noreturn]] void Raise(const std::string& message) {
+    PyErr_SetObject(Made().error.ptr(), Str(message).ptr());
+    throw py::error_already_set();
+}
+
+py::object TextOrNone(const std::string& text) {
+    return text.empty() ? py::object(py::none()) : Str(text);
+}
+
+py::object FindingOf(const tools::Diagnostic& d, const std::string& handle,
+                     const std::string& layer) {
+    py::tuple related(d.related.size());
+    for (std::size_t i = 0; i < d.related.size(); ++i) {
+        const tools::Location& l = d.related[i];
+        related[i] = Made().location(Str(l.file), l.line, l.column, Str(l.message));
+    }
+    return Made().finding(Str(d.file), d.line, d.column, tools::SeverityName(d.severity),
+                          Str(d.rule), Str(d.message), Str(handle), Str(layer), related);
+}
+
+template <class Items>
+py::list DrawingFindings(const Items& items) {
+    py::list findings;
+    for (const drawing::DrawingDiagnostic& d : items)
+        findings.append(FindingOf(d, d.handle, d.layer));
+    return findings;
+}
+
+// The rule ids of an ignore argument, each one of rules; TypeError for what is no iterable of
+// str (a str too, whose letters would be taken for ids), ValueError for an id of no rule.
+std::set<std::string> IgnoredRules(const char* function, const py::object& ignore,
+                                   const std::vector<tools::RuleInfo>& rules) {
+    if (PyUnicode_Check(ignore.ptr()) || PyBytes_Check(ignore.ptr())) {
+        WrongType(function, "ignore", "an iterable of str", ignore.ptr());
+        throw py::error_already_set();
+    }
+    std::set<std::string> ids;
+    for (py::handle rule : py::iter(ignore)) {
+        std::string id;
+        if (!Utf8Of(rule.ptr(), id)) {
+            if (!PyErr_Occurred()) WrongType(function, "ignore", "an iterable of str", rule.ptr());
+            throw py::error_already_set();
+        }
+        bool known = false;
+        std::string names;
+        for (const tools::RuleInfo& r : rules) {
+            known = known || r.id == id;
+            names += (names.empty() ? "" : ", ") + r.id;
+        }
+        if (!known)
+            throw py::value_error(std::string(function) + "() argument 'ignore': no rule \"" + id +
+                                  "\"; the rules are " + names);
+        ids.insert(id);
+    }
+    return ids;
+}
+
+// The application name under which entities carry their code, when one is given.
+void XdataApp(const char* function, const py::object& given, drawing::CodeConvention& out) {
+    if (given.is_none()) return;
+    if (!Utf8Of(given.ptr(), out.xdataApp)) {
+        if (!PyErr_Occurred()) WrongType(function, "xdata_app", "str or None", given.ptr());
+        throw py::error_already_set();
+    }
+    if (out.xdataApp.empty())
+        throw py::value_error(std::string(function) + "() argument 'xdata_app' needs a name");
+}
+
+// A standard given as a Standard, or as its directory, opened for the call: a directory that
+// does not exist raises OSError, as no standard is one of files that are all missing.
+struct StandardArgument {
+    cadxmlcfg::Standard* standard = nullptr;
+    std::unique_ptr<cadxmlcfg::Standard> own;
+    std::string directory;
+};
+StandardArgument StandardOf(const py::object& given) {
+    StandardArgument argument;
+    if (py::isinstance<Holder>(given)) {
+        Holder& holder = given.cast<Holder&>();
+        argument.standard = &holder.standard();
+        argument.directory = DirectoryOf(holder);
+        return argument;
+    }
+    argument.directory = PathBytes(given);
+    struct stat info {};
+    const int failed = ::stat(argument.directory.c_str(), &info) != 0 ? errno
+                       : S_ISDIR(info.st_mode)                        ? 0
+                                                                      : ENOTDIR;
+    if (failed) {
+        py::object name = py::module_::import("os").attr("fsdecode")(given);
+        PyErr_SetObject(PyExc_OSError,
+                        py::make_tuple(failed, std::string(std::strerror(failed)), name).ptr());
+        throw py::error_already_set();
+    }
+    argument.own = std::make_unique<cadxmlcfg::Standard>(CComString(argument.directory));
+    argument.standard = argument.own.get();
+    return argument;
+}
+
+// Asked by a long run now and then without the GIL: whether Python has a signal to handle (its
+// handler ran, so ctrl-C raises KeyboardInterrupt once the run has undone its work).
+class Interruption {
+  public:
+    int operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_raised || now - m_last < std::chrono::milliseconds(50)) return m_raised ? SIGINT : 0;
+        m_last = now;
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() == 0) return 0;
+        m_raised = std::make_unique<py::error_already_set>();
+        return SIGINT;
+    }
+    /// Raises what the signal's handler raised, when it did.
+    void Rethrow() {
+        if (m_raised) throw std::move(*m_raised);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::unique_ptr<py::error_already_set> m_raised;
+};
+
+py::list Check(Holder& holder, const py::object& ignore) {
+    tools::CheckOptions options;
+    options.cfgDir = DirectoryOf(holder);
+    options.ignored = IgnoredRules("check", ignore, tools::Rules());
+    const tools::CheckReport report =
+        Released([&] { return tools::RunChecks(holder.standard(), options); });
+    if (!report.ran) {
+        PyErr_SetObject(PyExc_OSError, Str(report.error).ptr());
+        throw py::error_already_set();
+    }
+    py::list findings;
+    for (const tools::Diagnostic& d : report.diagnostics) findings.append(FindingOf(d, "", ""));
+    return findings;
+}
+
+py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& xdataApp,
+                      const py::object& ignore) {
+    drawing::CheckOptions options;
+    options.drawing = PathBytes(path);
+    XdataApp("check_drawing", xdataApp, options.convention);
+    options.ignored = IgnoredRules("check_drawing", ignore, drawing::DrawingRules());
+    drawing::FindingList found;
+    options.findings = &found;
+    const drawing::DrawingReport report =
+        Released([&] { return drawing::CheckDrawing(holder.standard(), options); });
+    if (!report.ran) Raise(report.error);
+    return DrawingFindings(found.items);
+}
+
+py::object ExportDrawing(Holder& holder, const py::object& path, const py::object& out,
+                         const std::string& format, const py::object& srs, bool overwrite,
+                         const py::object& xdataApp) {
+    drawing::ExportOptions options;
+    options.drawing = PathBytes(path);
+    options.output = PathBytes(out);
+    options.format = format;
+    if (!srs.is_none() && !Utf8Of(srs.ptr(), options.srs)) {
+        if (!PyErr_Occurred()) WrongType("export_drawing", "srs", "str or None", srs.ptr());
+        throw py::error_already_set();
+    }
+    options.overwrite = overwrite;
+    XdataApp("export_drawing", xdataApp, options.convention);
+    drawing::FindingList found;
+    options.findings = &found;
+    Interruption interruption;
+    options.stopped = std::ref(interruption);
+    const drawing::DrawingReport report =
+        Released([&] { return drawing::ExportDrawing(holder.standard(), options); });
+    interruption.Rethrow();
+    if (!report.ran) Raise(report.error);
+
+    py::tuple layers(report.gisLayers.size());
+    for (std::size_t i = 0; i < report.gisLayers.size(); ++i) {
+        const drawing::GisLayerCount& g = report.gisLayers[i];
+        layers[i] = Made().exportedLayer(Str(g.code), Str(g.name), g.exported, g.refused);
+    }
+    const drawing::DrawingSummary& s = report.summary;
+    py::dict perRule, passedOver;
+    for (const auto& rule : s.perRule) perRule[Str(rule.first)] = rule.second;
+    for (const auto& type : s.passedOver) passedOver[Str(type.first)] = type.second;
+    return Made().exported(layers, py::tuple(DrawingFindings(found.items)),
+                           Made().counts(s.entities, s.coded, s.clean, s.errors, s.warnings,
+                                         s.notes, perRule, passedOver),
+                           Str(report.unwritten));
+}
+
+py::object Diff(const py::object& older, const py::object& newer) {
+    const StandardArgument a = StandardOf(older);
+    const StandardArgument b = StandardOf(newer);
+    const tools::diff::StandardDiff d =
+        Released([&] { return tools::diff::Compare(*a.standard, *b.standard); });
+    py::list files;
+    for (const tools::diff::FileDiff& f : d.files) {
+        if (f.oldLoaded == f.newLoaded && f.changes.empty()) continue;
+        std::size_t index = 0;
+        while (index < Descriptions().size() && Descriptions()[index] != f.file) ++index;
+        py::tuple records(f.changes.size());
+        for (std::size_t i = 0; i < f.changes.size(); ++i) {
+            using Kind = tools::diff::RecordChange::Kind;
+            const tools::diff::RecordChange& c = f.changes[i];
+            py::tuple fields(c.fields.size());
+            for (std::size_t j = 0; j < c.fields.size(); ++j)
+                fields[j] = Made().fieldChange(Str(c.fields[j].field), Str(c.fields[j].before),
+                                               Str(c.fields[j].after));
+            const char* kind = c.kind == Kind::Added     ? "added"
+                               : c.kind == Kind::Removed ? "removed"
+                                                         : "changed";
+            records[i] = Made().recordChange(
+                kind, Str(c.key),
+                c.kind == Kind::Added ? py::object(py::none()) : py::int_(c.oldIndex),
+                c.kind == Kind::Removed ? py::object(py::none()) : py::int_(c.newIndex), c.oldLine,
+                c.newLine, fields);
+        }
+        files.append(Made().fileChanges(DefinitionAttribute(index), f.file->fileName, f.oldLoaded,
+                                        f.newLoaded, Str(f.oldMessage), Str(f.newMessage),
+                                        records));
+    }
+    py::tuple queries(d.queries.size());
+    for (std::size_t i = 0; i < d.queries.size(); ++i) {
+        const tools::diff::QueryChange& q = d.queries[i];
+        queries[i] =
+            Made().queryChange(Str(q.query), Str(q.key), TextOrNone(q.before), TextOrNone(q.after));
+    }
+    return Made().diff(py::tuple(files), queries);
+}
+
+py::object Report(Holder& holder, const py::object& path, const py::object& diff) {
+    tools::report::ReportOptions options;
+    options.output = PathBytes(path);
+    StandardArgument older;
+    if (!diff.is_none()) older = StandardOf(diff);
+    const std::string directory = DirectoryOf(holder);
+    const tools::report::ReportWritten written = Released([&] {
+        return tools::report::WriteReport(holder.standard(), directory, options, older.standard,
+                                          older.directory);
+    });
+    if (!written.written) Raise(written.error);
+    return Made().page(py::module_::import("os").attr("fsdecode")(path), written.bytes,
+                       written.records, written.findings);
+}
+
+}  // namespace
+
+void DefineToolTypes(py::module_& m) {
+    Types& t = Made();
+    t.error = py::reinterpret_steal<py::object>(
+        PyErr_NewExceptionWithDoc("cadxmlcfg.Error",
+                                  "A drawing check, an export or a report that could not run; "
+                                  "its message says why.",
+                                  nullptr, nullptr));
+    if (!t.error) throw py::error_already_set();
+    m.attr("Error") = t.error;
+    t.location = NamedTuple(m, "Location", "Another place a finding names; immutable.",
+                            {{"file", "str", "The path of its file."},
+                             {"line", "int", "Its line, from 1; 0 when not known."},
+                             {"column", "int", "Its column, from 1; 0 when not known."},
+                             {"message", "str", "What it is to the finding."}});
+    t.finding = NamedTuple(
+        m, "Finding", "One finding of a check of a standard or a drawing; immutable.",
+        {{"file", "str", "The path of the definition file or the drawing it is about."},
+         {"line", "int", "Its line, from 1 (in a drawing, the DXF line); 0 when not known."},
+         {"column", "int", "Its column, from 1; 0 when not known."},
+         {"severity", "str", "\"error\", \"warning\" or \"note\"."},
+         {"rule", "str", "The id of the rule."},
+         {"message", "str", "What the rule found, in words."},
+         {"handle", "str", "In a drawing, the handle of the entity; empty for a layer or a file."},
+         {"layer", "str", "In a drawing, the layer of the entity or the layer it is about."},
+         {"related", "tuple[Location, ...]", "The other places it names."}});
+    t.exportedLayer =
+        NamedTuple(m, "ExportedLayer", "One GIS layer of an export; immutable.",
+                   {{"code", "str", "The GIS layer's code."},
+                    {"name", "str", "Its name, the output layer's."},
+                    {"exported", "int", "The features written."},
+                    {"refused", "int", "The entities meant for it that were not written."}});
+    t.counts =
+        NamedTuple(m, "DrawingCounts", "What a run over a drawing saw; immutable.",
+                   {{"entities", "int", "The entities read."},
+                    {"coded", "int", "Those that carry a code of the standard."},
+                    {"clean", "int", "Those without a finding."},
+                    {"errors", "int", "The findings that are errors (of rules not ignored)."},
+                    {"warnings", "int", "The warnings."},
+                    {"notes", "int", "The notes."},
+                    {"per_rule", "dict[str, int]", "The findings per rule id."},
+                    {"passed_over", "dict[str, int]",
+                     "Per DXF entity type, the entities GDAL reads no feature from."}});
+    t.exported = NamedTuple(
+        m, "Export", "What an export wrote; immutable.",
+        {{"layers", "tuple[ExportedLayer, ...]",
+          "The GIS layers entities were meant for, in the standard's order."},
+         {"findings", "tuple[Finding, ...]", "The findings, in the report's order."},
+         {"counts", "DrawingCounts", "What the run saw."},
+         {"unwritten", "str",
+          "Why no file was made when the drawing gave no feature to write; else empty."}});
+    t.page = NamedTuple(m, "Page", "A report page written; immutable.",
+                        {{"path", "str", "Where it was written."},
+                         {"bytes", "int", "Its size."},
+                         {"records", "int", "The records it shows."},
+                         {"findings", "int", "The checker's findings it shows."}});
+    t.fieldChange = NamedTuple(m, "FieldChange", "A field whose value differs; immutable.",
+                               {{"field", "str", "The field's name."},
+                                {"before", "str", "Its value in the older version, as spelled."},
+                                {"after", "str", "Its value in the newer version."}});
+    t.recordChange = NamedTuple(
+        m, "RecordChange",
+        "A record added, removed or changed, matched by the file's key; immutable.",
+        {{"kind", "str", "\"added\", \"removed\" or \"changed\"."},
+         {"key", "str", "Its key, as the newer version spells it (the older when removed)."},
+         {"old_index", "int | None", "Its position in the older file; None when added."},
+         {"new_index", "int | None", "Its position in the newer file; None when removed."},
+         {"old_line", "int", "Its line in the older file; 0 when not known or added."},
+         {"new_line", "int", "Its line in the newer file; 0 when not known or removed."},
+         {"fields", "tuple[FieldChange, ...]", "For a change, the fields that differ."}});
+    t.fileChanges = NamedTuple(
+        m, "FileChanges", "What changed in one definition file; immutable.",
+        {{"definition", "str", "The Standard's attribute of the file (\"layers\")."},
+         {"file_name", "str", "The file's name."},
+         {"old_loaded", "bool", "Whether the older version loaded."},
+         {"new_loaded", "bool", "Whether the newer version loaded."},
+         {"old_message", "str", "Why the older version did not load; empty when it did."},
+         {"new_message", "str", "Why the newer version did not load; empty when it did."},
+         {"records", "tuple[RecordChange, ...]",
+          "Removed and changed records in the older order, then the added ones."}});
+    t.queryChange = NamedTuple(
+        m, "QueryChange", "A query whose answer for a key changed; immutable.",
+        {{"query", "str", "The query, as the C++ interface CADXmlCfg names it."},
+         {"key", "str", "The key it was asked."},
+         {"before", "str | None", "The older answer in words; None when nothing was found."},
+         {"after", "str | None", "The newer answer; None when nothing was found."}});
+    t.diff = NamedTuple(
+        m, "Diff", "What differs between two standards; immutable. Both empty: they are equal.",
+        {{"files", "tuple[FileChanges, ...]",
+          "The files that differ (a file loaded on one side only too), in the library's order."},
+         {"queries", "tuple[QueryChange, ...]",
+          "The answers of the joining queries that differ."}});
+}
+
+void DefineTools(py::module_& m, py::class_<Holder>& cls) {
+    cls.def("check", &Check, py::arg("ignore") = py::tuple(),
+            "check(self, ignore: Iterable[str] = ()) -> list[Finding]\n\nRuns the standard's "
+            "checker over the directory and returns its findings in file and line order, "
+            "leaving out those of the rule ids in ignore (ValueError for an id of no rule). "
+            "Raises OSError when the directory cannot be read at all.");
+    cls.def("check_drawing", &CheckDrawing, py::arg("path"), py::arg("xdata_app") = py::none(),
+            py::arg("ignore") = py::tuple(),
+            "check_drawing(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
+            "xdata_app: str | None = None, ignore: Iterable[str] = ()) -> list[Finding]\n\n"
+            "Judges every entity of a DXF drawing by the standard and returns the findings in "
+            "the report's order: about the drawing's layers first, then the entities in the "
+            "drawing's order. An entity's code is the first string of its extended data under "
+            "the application xdata_app (CADXMLCFG when None). Raises cadxmlcfg.Error when the "
+            "drawing cannot be read.");
+    cls.def("export_drawing", &ExportDrawing, py::arg("path"), py::arg("out"),
+            py::arg("format") = "GPKG", py::arg("srs") = py::none(), py::arg("overwrite") = false,
+            py::arg("xdata_app") = py::none(),
+            "export_drawing(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
+            "out: str | bytes | os.PathLike[str] | os.PathLike[bytes], format: str = 'GPKG', "
+            "srs: str | None = None, overwrite: bool = False, xdata_app: str | None = None) -> "
+            "Export\n\nWrites the drawing's entities into one layer of out per GIS layer of the "
+            "standard that receives features, with GDAL's driver format, in the coordinate "
+            "system srs (anything GDAL's SetFromUserInput reads; None for none). out appears "
+            "whole or not at all; with overwrite, an earlier export's output is replaced. "
+            "Returns what was written per GIS layer, with the findings and their counts; raises "
+            "cadxmlcfg.Error with the reason when nothing could be written, and "
+            "KeyboardInterrupt, having undone its work, when interrupted.");
+    cls.def("report", &Report, py::arg("path"), py::arg("diff") = py::none(),
+            "report(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], diff: "
+            "Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes] | None = None) -> "
+            "Page\n\nWrites the standard as one HTML page, with the checker's findings at the "
+            "records they concern and, given diff (an older version, or its directory), what "
+            "changed since. The page replaces path whole, and only when path is an earlier "
+            "page; never a file named as a definition file. A definition loaded before shows "
+            "no line numbers. Raises cadxmlcfg.Error when it cannot be written.");
+    m.def("diff", &Diff, py::arg("old"), py::arg("new"),
+          "diff(old: Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes], new: "
+          "Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Diff\n\nCompares "
+          "two standards (or the directories of two) file by file, records matched by each "
+          "file's key, and the answers of the queries that join files for every key either "
+          "has. Raises OSError for a directory that does not exist.");
+}
+
+}  // namespace cadpy

@@ -1,0 +1,139 @@
+"""Drawings checked and exported from Python, with drawings that ezdxf writes for each test."""
+
+import multiprocessing
+import operator
+import pickle
+import sys
+import threading
+import time
+
+import pytest
+
+import cadxmlcfg
+from conftest import SAMPLE_DIR, SOURCE_DIR
+
+ezdxf = pytest.importorskip("ezdxf")
+sys.path.insert(0, str(SOURCE_DIR / "examples" / "drawings"))
+import make_sheet  # noqa: E402
+
+
+@pytest.fixture
+def drawing(tmp_path):
+    """A control point as the sample standard asks, and a point of a code it lacks; the path and
+    the two handles."""
+    doc = make_sheet.new_drawing()
+    msp = doc.modelspace()
+    good = make_sheet.coded(msp.add_blockref("SJD", (510010, 3410010), dxfattribs={"layer": "控制点"}),
+                            "110101", DM="北山", GC="1")
+    bad = make_sheet.coded(msp.add_point((510020, 3410020), dxfattribs={"layer": "控制点"}), "999999")
+    path = tmp_path / "small.dxf"
+    doc.saveas(path)
+    return path, good.dxf.handle, bad.dxf.handle
+
+
+@pytest.fixture(scope="module")
+def sample():
+    return cadxmlcfg.Standard(SAMPLE_DIR)
+
+
+def test_check_drawing_returns_the_findings(sample, drawing):
+    path, good, bad = drawing
+    findings = sample.check_drawing(path)
+    assert [(f.rule, f.handle, f.layer, f.severity) for f in findings] == [
+        ("undefined-code", bad, "控制点", "error")]
+    f = findings[0]
+    assert f.file == str(path) and f.line > 0 and "999999" in f.message and f.related == ()
+    assert sample.check_drawing(str(path).encode(), ignore=["undefined-code"]) == []
+    # Under another application's extended data, only the block reference has a code: its block's.
+    assert [(f.rule, f.handle) for f in sample.check_drawing(path, xdata_app="SURVEY")] == [("no-code", bad)]
+
+
+def test_check_drawing_refuses_what_it_cannot_use(sample, drawing, tmp_path):
+    path = drawing[0]
+    for kwargs, error in [
+        ({"ignore": ["no-such-rule"]}, ValueError),
+        ({"ignore": "undefined-code"}, TypeError),  # a str is no list of rule ids
+        ({"ignore": [1]}, TypeError),
+        ({"xdata_app": ""}, ValueError),
+        ({"xdata_app": b"APP"}, TypeError),
+    ]:
+        with pytest.raises(error):
+            sample.check_drawing(path, **kwargs)
+    (tmp_path / "text.dxf").write_text("not a drawing")
+    for missing in (tmp_path / "none.dxf", tmp_path / "text.dxf"):
+        with pytest.raises(cadxmlcfg.Error, match=missing.name) as raised:
+            sample.check_drawing(missing)
+        assert "--" not in str(raised.value)
+
+
+def test_export_drawing_returns_what_it_wrote_per_gis_layer(sample, drawing, tmp_path):
+    ogr = pytest.importorskip("osgeo.ogr")
+    path, good, bad = drawing
+    out = tmp_path / "out.gpkg"
+    result = sample.export_drawing(path, out)
+    assert result.layers == (cadxmlcfg.ExportedLayer("CPTP", "ControlPoints", 1, 0),)
+    assert [(f.rule, f.handle) for f in result.findings] == [("undefined-code", bad)]
+    assert (result.counts.entities, result.counts.coded, result.counts.clean) == (2, 2, 1)
+    assert result.counts.errors == 1 and result.counts.per_rule == {"undefined-code": 1}
+    assert result.unwritten == ""
+    dataset = ogr.Open(str(out))
+    assert dataset.GetLayerByName("ControlPoints").GetFeatureCount() == 1
+
+    # Nothing is replaced unless told.
+    for kwargs, said in [({}, out.name), ({"format": "NoSuchDriver"}, "NoSuchDriver"),
+                         ({"srs": "no such system", "overwrite": True}, "no such system")]:
+        with pytest.raises(cadxmlcfg.Error, match=said):
+            sample.export_drawing(path, out, **kwargs)
+    shapes = sample.export_drawing(path, tmp_path / "shapes", format="ESRI Shapefile", srs="EPSG:4547")
+    assert shapes.layers == result.layers and (tmp_path / "shapes" / "ControlPoints.prj").exists()
+    again = sample.export_drawing(path, out, overwrite=True, xdata_app="SURVEY")
+    assert again.layers == result.layers and [f.rule for f in again.findings] == ["no-code"]
+
+
+def test_findings_and_exports_pickle_and_a_pool_ships_them(sample, drawing, tmp_path):
+    path = drawing[0]
+    exported = sample.export_drawing(path, tmp_path / "out.gpkg")
+    assert pickle.loads(pickle.dumps(exported)) == exported
+    with multiprocessing.get_context("spawn").Pool(2) as pool:
+        shipped = pool.map(operator.methodcaller("check_drawing", path), [sample, sample])
+    assert shipped == [sample.check_drawing(path)] * 2
+
+
+def test_the_capabilities_release_the_gil(sample, drawing, tmp_path):
+    """As for the queries (test_threads): the main thread sees the worker inside its call only
+    if the call released the GIL. The worker calls again until seen (a loaded machine may wake
+    the main thread late), at most 20 times."""
+    path = drawing[0]
+    calls = [lambda: sample.check_drawing(path),
+             lambda: sample.export_drawing(path, tmp_path / "gil.gpkg", overwrite=True),
+             lambda: cadxmlcfg.Standard(SAMPLE_DIR).check(),
+             lambda: cadxmlcfg.diff(SAMPLE_DIR, SAMPLE_DIR),
+             lambda: cadxmlcfg.Standard(SAMPLE_DIR).report(tmp_path / "gil.html")]
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100)
+    try:
+        for n, call in enumerate(calls):
+            state = {"inside": False, "seen": 0, "done": False}
+
+            def work():
+                try:
+                    for _ in range(20):
+                        state["inside"] = True
+                        call()
+                        state["inside"] = False
+                        if state["seen"]:
+                            break
+                finally:
+                    state["inside"] = False
+                    state["done"] = True
+
+            worker = threading.Thread(target=work)
+            worker.start()
+            while not state["done"]:
+                if state["inside"]:
+                    state["seen"] += 1
+                time.sleep(0.0005)
+            worker.join()
+            assert state["seen"] > 0, n
+    finally:
+        sys.setswitchinterval(interval)
