@@ -46,7 +46,7 @@ struct FileDiff {
 /// A query whose answer for one key changed: an entity code whose layer, GIS layer or GIS
 /// fields differ, and the like.
 struct QueryChange {
-    std::string query;  ///< the query's name, as CADXmlCfg spells it
+    std::string query;  ///< the query's name, as CADXmlCfg spells it (or the mapping's getter)
     std::string key;
     std::string before;  ///< the answer in words; empty when the query found nothing
     std::string after;
@@ -60,8 +60,9 @@ struct CADXMLCFG_TOOLS_API StandardDiff {
     bool Equal() const;
 };
 
-/// Compares two standards file by file, and the answers of the queries that join files for
-/// every key either standard has.
+/// Compares two standards file by file, and for every key either standard has the answers of
+/// the queries of one key that join files (by their descriptions: those that follow a link, or
+/// that a link of their key's file names as its user), and the GIS layer each entity becomes.
 /// Records' lines are known for the files whose loading happens in this call.
 CADXMLCFG_TOOLS_API StandardDiff Compare(cadxmlcfg::Standard& older, cadxmlcfg::Standard& newer);
 

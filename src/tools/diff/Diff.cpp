@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 #include "tools/text/Ascii.h"
+
+#include <cadxmlcfg/core/QueryDescription.h>
 
 namespace cadxmlcfg::tools {
 namespace diff {
@@ -38,8 +41,10 @@ struct KeyOf {
     const FieldDescription* field = nullptr;
     cadxmlcfg::Compare compare = cadxmlcfg::Compare::Exact;
 
-    explicit KeyOf(const FileDescription& file) {
-        if (const LookupDescription* lookup = KeyLookup(file)) {
+    explicit KeyOf(const FileDescription& file) : KeyOf(file, KeyLookup(file)) {}
+    /// The key of another lookup among the file's records.
+    KeyOf(const FileDescription& file, const LookupDescription* lookup) {
+        if (lookup && !lookup->nested) {
             field = file.record->Field(lookup->field);
             compare = lookup->compare;
         }
@@ -333,12 +338,91 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string LayerOfEntity(Standard& s, const CString& code) {
-    CString layer;
-    if (!s.getEntityLayerByCode(code, layer)) return "";
-    return "layer " + Shown(layer.str());
+// How an answer reads: the records and texts of the levels that joining answers hold, each in
+// the words a reader of the standard knows them by.
+
+/// A field of a record, as the file spells it and the diff shows it.
+std::string FieldWords(const LevelDescription& level, const char* name, const void* record) {
+    const FieldDescription* f = level.Field(name);
+    return f ? Shown(f->value(record).Spelled()) : "";
 }
 
+/// An attribute pair as "CAD attribute->GIS field", marked when the entity fills it itself.
+std::string PairWords(const LevelDescription& level, const void* record) {
+    const FieldDescription* nature = level.Field("IsNatrueAttr");
+    return FieldWords(level, "CADAttCode", record) + "->" +
+           FieldWords(level, "GISAttCode", record) +
+           (nature && nature->value(record).number ? " (from the entity)" : "");
+}
+
+/// Records of any other level by their identifying field, else their first field.
+std::string RecordWords(const FileDescription& file, const LevelDescription& level, bool nested,
+                        const void* record) {
+    const FieldDescription* id = level.fields.empty() ? nullptr : &level.fields.front();
+    for (const cadxmlcfg::IdentifierDescription& i : file.identifiers)
+        if (i.nested == nested && level.Field(i.field)) id = level.Field(i.field);
+    return id ? Shown(id->value(record).Spelled()) : "";
+}
+
+/// What a query answered, in words; empty when it returned 0. One text is its record's noun and
+/// the text ("layer Buildings"); records and parallel lists of texts are counted and listed.
+std::string AnswerWords(const cadxmlcfg::QueryDescription& q, const cadxmlcfg::QueryAnswer& a) {
+    using Kind = cadxmlcfg::QueryOutput::Kind;
+    if (a.result != 1 || a.outputs.size() != q.outputs.size() || q.outputs.empty()) return "";
+    const cadxmlcfg::QueryOutput& first = q.outputs.front();
+    const FileDescription* file = first.of.File();
+    const LevelDescription* level = first.of.Level();
+    if (!file || !level) return "";
+    if (first.kind == Kind::Text || first.kind == Kind::Record) {
+        const cadxmlcfg::QueryAnswer::Value& v = a.outputs.front();
+        const std::string value =
+            !v.texts.empty()     ? Shown(v.texts.front())
+            : !v.records.empty() ? RecordWords(*file, *level, first.of.nested, v.records.front())
+                                 : "";
+        return std::string(level->noun) + " " + value;
+    }
+    std::string one = level->noun, many = std::string(level->noun) + "s";
+    std::vector<std::string> parts;
+    const auto is = [&](const char* name) {
+        return first.of.nested && std::strcmp(file->name, name) == 0;
+    };
+    if (first.kind == Kind::Records) {
+        // An attribute pair by what it fills from what; a GIS attribute is a field, by its code.
+        if (is("gis-attrs")) one = "field", many = "fields";
+        for (const void* r : a.outputs.front().records)
+            parts.push_back(is("cad-to-gis")  ? PairWords(*level, r)
+                            : is("gis-attrs") ? FieldWords(*level, "AttrCode", r)
+                                              : RecordWords(*file, *level, first.of.nested, r));
+    } else {
+        // Parallel lists of texts: an entity's code and description, side by side.
+        if (std::strcmp(file->name, "entities") == 0) one = "entity type", many = "entity types";
+        for (std::size_t i = 0; i < a.outputs.front().texts.size(); ++i) {
+            std::string row;
+            for (const cadxmlcfg::QueryAnswer::Value& v : a.outputs)
+                if (i < v.texts.size()) row += (row.empty() ? "" : " ") + Shown(v.texts[i]);
+            parts.push_back(row);
+        }
+    }
+    if (parts.empty()) return "no " + many;
+    return Counted(parts.size(), (one + ": ").c_str(), (many + ": ").c_str()) + Join(parts);
+}
+
+/// A query compared key by key: one of a single key whose answer reaches past the record its
+/// key finds, through a link of that record's file: it follows the link itself, or the link
+/// names it as the query its targets are asked by.
+bool Joins(const cadxmlcfg::QueryDescription& q) {
+    if (q.arguments.size() != 1 || q.outputs.empty()) return false;
+    if (!q.follows.empty()) return true;
+    const FileDescription* file = cadxmlcfg::FindDescription(q.arguments.front().file);
+    if (!file) return false;
+    for (const cadxmlcfg::LinkDescription& link : file->links)
+        if (link.usedBy && std::strcmp(link.usedBy, q.name) == 0) return true;
+    return false;
+}
+
+/// The GIS layer an entity code becomes, with that layer's name: a join of the mapping and the
+/// GIS layers that no query makes, through the mapping's own getter.
+constexpr const char* kGisLayerOfEntity = "getCADToGISLayerItem";
 std::string GisLayerOfEntity(Standard& s, const CString& code) {
     CCADtoGISDef::CADToGISLayerItem mapping;
     if (!s.CADtoGISDef().getCADToGISLayerItem(CComString(code.str()), mapping)) return "";
@@ -349,66 +433,11 @@ std::string GisLayerOfEntity(Standard& s, const CString& code) {
     return words + " (no such GIS layer)";
 }
 
-std::string GisPairsOfEntity(Standard& s, const CString& code) {
-    std::vector<CCADtoGISDef::AttrItem> pairs;
-    if (!s.getEntityGISAttrMap(code, pairs)) return "";
-    if (pairs.empty()) return "no attribute pairs";
-    std::vector<std::string> parts;
-    for (const CCADtoGISDef::AttrItem& p : pairs)
-        parts.push_back(Shown(p.CADAttCode.str()) + "->" + Shown(p.GISAttCode.str()) +
-                        (p.IsNatrueAttr ? " (from the entity)" : ""));
-    return Counted(pairs.size(), "attribute pair: ", "attribute pairs: ") + Join(parts);
-}
-
-std::string GisFieldsOfLayer(Standard& s, const CString& code) {
-    std::vector<CGisEntAttrDef::AttrItem> fields;
-    if (!s.getGisLayerAttrDef(code, fields)) return "";
-    if (fields.empty()) return "no fields";
-    std::vector<std::string> parts;
-    for (const CGisEntAttrDef::AttrItem& f : fields) parts.push_back(Shown(f.AttrCode.str()));
-    return Counted(fields.size(), "field: ", "fields: ") + Join(parts);
-}
-
-std::string EntityTypesOfLayer(Standard& s, const CString& layer) {
-    CStringArray codes, descriptions;
-    if (!s.getEntityTypeByLayer(layer, codes, descriptions)) return "";
-    if (codes.GetSize() == 0) return "no entity types";
-    std::vector<std::string> parts;
-    for (int i = 0; i < codes.GetSize(); ++i)
-        parts.push_back(Shown(codes[i].str()) + " " + Shown(descriptions[i].str()));
-    return Counted(static_cast<std::size_t>(codes.GetSize()), "entity type: ", "entity types: ") +
-           Join(parts);
-}
-
-/// A query whose answer joins files, asked for every key of the file it starts from.
-struct Probe {
-    const char* query;
-    std::string (*answer)(Standard&, const CString&);
-};
-
-const Probe kProbes[] = {
-    {"getEntityLayerByCode", &LayerOfEntity},      {"getCADToGISLayerItem", &GisLayerOfEntity},
-    {"getEntityGISAttrMap", &GisPairsOfEntity},    {"getGisLayerAttrDef", &GisFieldsOfLayer},
-    {"getEntityTypeByLayer", &EntityTypesOfLayer},
-};
-
-/// The file a query starts from: the one whose link the query follows, or whose getter it is.
-/// Its keys are all the keys for which the query can answer anything.
-const FileDescription* StartOf(const char* query) {
-    const std::string name = query;
-    for (const FileDescription* file : cadxmlcfg::Descriptions()) {
-        for (const auto& link : file->links)
-            if (link.usedBy && name == link.usedBy) return file;
-        for (const auto& lookup : file->lookups)
-            if (name == lookup.getter) return file;
-    }
-    return nullptr;
-}
-
 /// The distinct keys of a file on both sides, as its key lookup tells them apart: the older
 /// standard's in its order, then those only the newer one has.
-std::vector<std::string> KeysOf(const FileDescription& file, Standard& older, Standard& newer) {
-    const KeyOf key(file);
+std::vector<std::string> KeysOf(const FileDescription& file, const LookupDescription* lookup,
+                                Standard& older, Standard& newer) {
+    const KeyOf key(file, lookup);
     std::vector<std::string> keys;
     std::unordered_set<std::string> seen;
     for (Standard* s : {&older, &newer}) {
@@ -563,14 +592,22 @@ StandardDiff Compare(Standard& older, Standard& newer) {
     StandardDiff d;
     for (const FileDescription* file : cadxmlcfg::Descriptions())
         d.files.push_back(CompareFile(*file, older, newer));
-    for (const Probe& probe : kProbes) {
-        const FileDescription* start = StartOf(probe.query);
+    for (const cadxmlcfg::QueryDescription& q : cadxmlcfg::QueryDescriptions()) {
+        if (!Joins(q)) continue;
+        const cadxmlcfg::QueryArgument& argument = q.arguments.front();
+        const FileDescription* start = cadxmlcfg::FindDescription(argument.file);
         if (!start) continue;
-        for (const std::string& key : KeysOf(*start, older, newer)) {
-            const CString k(key);
-            std::string before = probe.answer(older, k), after = probe.answer(newer, k);
-            if (before != after) d.queries.push_back({probe.query, key, before, after});
+        for (const std::string& key : KeysOf(*start, argument.Lookup(), older, newer)) {
+            std::string before = AnswerWords(q, q.Ask(older, {key}));
+            std::string after = AnswerWords(q, q.Ask(newer, {key}));
+            if (before != after) d.queries.push_back({q.name, key, before, after});
         }
+    }
+    const FileDescription& mapping = *cadxmlcfg::FindDescription("cad-to-gis");
+    for (const std::string& key : KeysOf(mapping, KeyLookup(mapping), older, newer)) {
+        const CString k(key);
+        std::string before = GisLayerOfEntity(older, k), after = GisLayerOfEntity(newer, k);
+        if (before != after) d.queries.push_back({kGisLayerOfEntity, key, before, after});
     }
     return d;
 }
