@@ -300,6 +300,25 @@ TEST(ReportPage, ChangesAreMarkedAtTheirRecordsAndSummed) {
     EXPECT_EQ(html.find("id=\"layer-GONE\""), std::string::npos);
 }
 
+TEST(ReportPage, AnAnswerThatChangedNamesWhatItsQueryAnswers) {
+    TempDir older, newer;
+    const std::string layers = R"(<CADLayerSet.Root IsAttr="true">
+  <Layer LayerID="L1" LayerName="Roads"/><Layer LayerID="L2" LayerName="Rivers"/>
+</CADLayerSet.Root>)";
+    for (const TempDir* dir : {&older, &newer}) dir->Write("CADLayerSet.xml", layers);
+    older.Write("CADEntSet.xml",
+                "<CADEntSet.Root><Ent><Code>E1</Code><LayerID>L1</LayerID></Ent></CADEntSet.Root>");
+    newer.Write("CADEntSet.xml",
+                "<CADEntSet.Root><Ent><Code>E1</Code><LayerID>L2</LayerID></Ent></CADEntSet.Root>");
+    cadxmlcfg::Standard before{CComString(older.path())}, now{CComString(newer.path())};
+    cadxmlcfg::tools::report::Report report(now);
+    report.AddChanges(before, cadxmlcfg::tools::diff::Compare(before, now), "v1");
+    const std::string html = report.Html({newer.path(), ""});
+    const std::size_t row = html.find("<code title=\"getEntityLayerByCode(code): the LayerName ");
+    ASSERT_NE(row, std::string::npos) << html.substr(html.find("id=\"changes\""));
+    EXPECT_NE(html.find("layer Roads", row), std::string::npos);
+}
+
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -3,10 +3,24 @@
 
 #include <string>
 
+#include <cadxmlcfg/core/QueryDescription.h>
+
 #include "tools/report/Sections.h"
 
 namespace cadxmlcfg::tools {
 namespace report {
+
+namespace {
+
+// "getEntityLayerByCode(code): the LayerName of the layer ..."
+std::string QueryTitle(const cadxmlcfg::QueryDescription& q) {
+    std::string call = std::string(q.name) + "(";
+    for (std::size_t i = 0; i < q.arguments.size(); ++i)
+        call += std::string(i ? ", " : "") + q.arguments[i].name;
+    return call + "): " + q.answer;
+}
+
+}  // namespace
 
 void ChangesSection(Page& page) {
     Report::Impl& report = page.report;
@@ -58,7 +72,14 @@ void ChangesSection(Page& page) {
         for (const diff::QueryChange& q : c.queries) {
             html.Raw("<tr data-k=\"");
             html.SearchKey(q.key);
-            html.Raw("\"><td><code>");
+            html.Raw("\"><td><code");
+            // A described query says what it answers when the pointer rests on its name.
+            if (const cadxmlcfg::QueryDescription* d = cadxmlcfg::FindQuery(q.query.c_str())) {
+                html.Raw(" title=\"");
+                html.Text(QueryTitle(*d));
+                html.Raw("\"");
+            }
+            html.Raw(">");
             html.Text(q.query);
             html.Raw("</code><td>");
             page.Written(q.key);
