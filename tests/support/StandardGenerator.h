@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cxxabi.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <cadxmlcfg/cadxmlcfg.h>
@@ -56,17 +55,15 @@ const std::vector<std::string>& StandardFileNames();
 /// record in forty has an empty nested list. The same shape always gives the same files.
 std::uintmax_t WriteStandard(const std::string& dir, const StandardShape& shape);
 
-/// The description of a definition class (the one whose className is the class's name).
+/// The description of a definition class: the file whose records are of the class's record class.
 template <class Def>
 const cadxmlcfg::FileDescription& DescriptionOf() {
+    using Record = typename std::decay_t<decltype(std::declval<const Def&>().Items())>::value_type;
     static const cadxmlcfg::FileDescription& file = []() -> const cadxmlcfg::FileDescription& {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeid(Def).name(), nullptr, nullptr, &status);
-        const std::string name = demangled ? demangled : typeid(Def).name();
-        std::free(demangled);
         for (const cadxmlcfg::FileDescription* f : cadxmlcfg::Descriptions())
-            if (name == f->className) return *f;
-        throw std::logic_error("no description names the class " + name);
+            if (f->record == cadxmlcfg::LevelOf<Record>()) return *f;
+        throw std::logic_error(std::string("no description reads the records of ") +
+                               typeid(Def).name());
     }();
     return file;
 }
