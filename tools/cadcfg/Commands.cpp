@@ -19,7 +19,6 @@
 #include <cadxmlcfg/tools/Inspect.h>
 #include <cadxmlcfg/tools/NewStandard.h>
 #include "cadcfg/HelpFormat.h"
-#include "cadcfg/Queries.h"
 
 namespace cadcfg {
 
@@ -266,17 +265,8 @@ int QueryCommand(const Context& context, const std::string& name,
                         std::to_string(args.size()) + " given. Usage: cadcfg query " +
                         QueryUsage(*q) + " (quote an argument that holds blanks).");
     }
-    const QueryAnswer answer = RunQuery(*q, *context.standard, args);
-    if (context.format == Format::Text) {
-        Out("result: " + std::to_string(answer.result) + "\n" + ToText(answer.out));
-    } else {
-        Json arguments = Json::object();
-        for (std::size_t i = 0; i < inputs; ++i) arguments[q->arguments[i].name] = args[i];
-        OutJson(Json::object({{"query", q->name},
-                              {"arguments", arguments},
-                              {"result", answer.result},
-                              {"out", answer.out}}));
-    }
+    const cadxmlcfg::QueryAnswer answer = q->Ask(*context.standard, args);
+    Out(FormatAnswer(*q, args, answer, OutputOf(context)));
     if (answer.result != 1) {
         Err("cadcfg: " + std::string(q->name) + " returned " + std::to_string(answer.result) +
             ". `cadcfg status` shows whether its files loaded and `cadcfg check` whether a link "

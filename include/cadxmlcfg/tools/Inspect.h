@@ -2,7 +2,8 @@
 
 // What a standard holds, as its author looks at it: the definitions by the names people give
 // them, whether each file loaded and why not, the identifiers a definition lists, and its
-// records, each written for people or as JSON (`cadcfg status`, `list`, `show`, `dump`).
+// records, and the answers of its queries, each written for people or as JSON (`cadcfg status`,
+// `list`, `show`, `dump`, `query`).
 
 #include <cadxmlcfg/tools/Export.h>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/core/QueryDescription.h>
 #include <cadxmlcfg/facade/Standard.h>
 
 namespace cadxmlcfg::tools {
@@ -98,5 +100,15 @@ CADXMLCFG_TOOLS_API std::string FormatRecord(const LoadedDefinition& definition,
 /// array of them; text: items that begin with "- ").
 CADXMLCFG_TOOLS_API std::string FormatRecords(cadxmlcfg::Standard& standard,
                                               const LoadedDefinition& definition, Output output);
+
+/// "getEntityLayerByCode ENTITY-CODE": the query's name and a placeholder for each argument.
+CADXMLCFG_TOOLS_API std::string QueryUsage(const cadxmlcfg::QueryDescription& query);
+/// What the query answered to args (QueryDescription::Ask): its result, and when that is 1 its
+/// out-parameters by name, texts as strings, lists as arrays, records as FormatRecord writes
+/// them. Text: "result: N", then a "name: value" line per out-parameter. JSON: {query,
+/// arguments (by name), result, out}.
+CADXMLCFG_TOOLS_API std::string FormatAnswer(const cadxmlcfg::QueryDescription& query,
+                                             const std::vector<std::string>& args,
+                                             const cadxmlcfg::QueryAnswer& answer, Output output);
 
 }  // namespace cadxmlcfg::tools
