@@ -8,6 +8,7 @@
 
 namespace cadxmlcfg::tools::drawing {
 
+// Nested in an exported class, it would be exported with it: its insides stay in the library.
 struct __attribute__((visibility("hidden"))) EntityJudge::Impl {
     Impl(cadxmlcfg::Standard& standard, JudgeOptions options)
         : view(standard),

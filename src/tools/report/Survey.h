@@ -99,7 +99,8 @@ struct Placed {
 /// The text of a field of a record, as the file spells it.
 std::string FieldText(const cadxmlcfg::FieldDescription& field, const void* record);
 
-struct Report::Impl {
+// Nested in an exported class, it would be exported with it: its insides stay in the library.
+struct __attribute__((visibility("hidden"))) Report::Impl {
     cadxmlcfg::Standard& standard;
     std::vector<FileView> files;  ///< in the descriptions' order
 
