@@ -3,8 +3,10 @@
 # - every installed header compiles on its own from the installed tree, and the tree holds the
 #   public headers only;
 # - the shared object exports the interface only;
+# - the tools library exports its interface only;
 # - a host outside the tree builds and runs through find_package(cadxmlcfg), then through
-#   pkg-config;
+#   pkg-config; so does a host of the tools library, which checks the sample standard and sheet,
+#   judges an entity of its own and exports the sheet;
 # - a parent project that adds the source tree with add_subdirectory builds as C++20, and none
 #   of the project's warning or sanitizer flags reach the parent's own code.
 set -euo pipefail
@@ -64,10 +66,85 @@ insides=$(nm -D --defined-only -C "$library" | grep -F 'cadxmlcfg::Standard::Imp
 [ -z "$insides" ] || fail "the library exports the standard's insides:
 $insides"
 
+# The tools library, where this build makes it: it exports what its headers mark
+# CADXMLCFG_TOOLS_API (those functions, and the members, type information and virtual tables of
+# those classes; no member of a class nested in one) and nothing else, and every such function.
+tools=OFF
+grep -q '^CADXMLCFG_BUILD_TOOLS_LIBRARY:BOOL=ON' "$build_dir/CMakeCache.txt" && tools=ON
+if [ "$tools" = ON ]; then
+    tools_library=$(find "$prefix/lib" -name 'libcadxmlcfg-tools.so.*.*' | head -1)
+    [ -n "$tools_library" ] || fail "libcadxmlcfg-tools.so is not installed"
+    interface=$(awk '
+        /^namespace [A-Za-z_:]+ \{/ && ($2 ~ /^cadxmlcfg::tools/ || depth > 0) { stack[++depth] = $2 }
+        /^}  \/\/ namespace/ && depth > 0 { depth-- }
+        /CADXMLCFG_TOOLS_API/ && !/#define/ && depth > 0 {
+            ns = stack[1]
+            for (i = 2; i <= depth; i++) ns = ns "::" stack[i]
+            if (match($0, /(class|struct) CADXMLCFG_TOOLS_API [A-Za-z_0-9]+/)) {
+                split(substr($0, RSTART, RLENGTH), word, " ")
+                print "class " ns "::" word[3]
+            } else {
+                line = $0
+                sub(/\(.*/, "", line)
+                n = split(line, word, /[^A-Za-z_0-9]+/)
+                print "function " ns "::" word[n]
+            }
+        }' "$prefix"/include/cadxmlcfg/tools/*.h | sort -u)
+    [ -n "$interface" ] || fail "no CADXMLCFG_TOOLS_API in the installed headers"
+    public=$(echo "$interface" | awk '
+        $1 == "function" { print "^" $2 "(\\[abi:cxx11\\])?\\(" }
+        $1 == "class" { print "^" $2 "::(~?[A-Za-z_0-9]+|operator[^(]+)(\\[abi:cxx11\\])?\\("
+                        print "^(typeinfo|typeinfo name|vtable) for " $2 "$" }')
+    exported=$(nm -D --defined-only -C "$tools_library" | cut -d' ' -f3-)
+    others=$(echo "$exported" | grep -Ev -f <(echo "$public") || true)
+    [ -z "$others" ] || fail "libcadxmlcfg-tools.so exports more than its interface:
+$others"
+    for function in $(echo "$interface" | awk '$1 == "function" { print $2 }'); do
+        echo "$exported" | grep -Eq "^$function(\[abi:cxx11\])?\(" ||
+            fail "libcadxmlcfg-tools.so does not export $function"
+    done
+fi
+
 cmake -S "$here/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" >/dev/null
+      -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" -DCADXMLCFG_HOST_TOOLS="$tools" >/dev/null
 cmake --build "$work/host-build" >/dev/null
 "$work/host-build/host" | grep -q "R1 first rule" || fail "the find_package host did not run"
+
+# The tools host checks the installed sample standard and the sample sheet, judges an entity of
+# its own and exports the sheet, whose layers and features GDAL reads back as the host counted.
+tools_host_runs() {
+    local what=$1 out=$2
+    shift 2
+    local said
+    said=$("$@" "$prefix/share/cadxmlcfg/examples/cfg" "$work/drawings/sheet.dxf" "$out") ||
+        fail "the $what tools host failed:
+$said"
+    local expected
+    expected="drawing: 17 entities, 17 coded, 17 clean, 0 findings
+entity: judged to CPTP
+entity: wrong-colour 1F made-up
+entity: attribute-outside-domain 1F made-up"
+    echo "$said" | grep -q '^standard: 11 files, .*, passed$' ||
+        fail "the $what tools host did not check the standard:
+$said"
+    [ "$(echo "$said" | grep -E '^(drawing|entity):')" = "$expected" ] ||
+        fail "the $what tools host judged otherwise:
+$said"
+    local written read
+    written=$(echo "$said" | grep '^export: ' | grep -v ' 0$' | sort)
+    read=$(ogrinfo -ro -so -al "$out" |
+        awk '/^Layer name: / { name = $3 } /^Feature Count: / { print "export: " name " " $3 }' |
+        sort)
+    [ -n "$written" ] && [ "$written" = "$read" ] ||
+        fail "the $what tools host's export reads back otherwise:
+$said
+read back:
+$read"
+}
+if [ "$tools" = ON ]; then
+    /usr/bin/python3 "$source_dir/examples/drawings/make_sheet.py" "$work/drawings" >/dev/null
+    tools_host_runs find_package "$work/export.gpkg" "$work/host-build/tools_host"
+fi
 
 # The .pc file forces no language standard and no run path: the host chooses both.
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
@@ -77,6 +154,14 @@ case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg.pc imposes $flags" ;; esac
 ${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/main.cpp" -o "$work/host-pc" $flags
 LD_LIBRARY_PATH="$prefix/lib" "$work/host-pc" | grep -q "R1 first rule" ||
     fail "the pkg-config host did not run"
+if [ "$tools" = ON ]; then
+    flags=$(pkg-config --cflags --libs cadxmlcfg-tools)
+    case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg-tools.pc imposes $flags" ;; esac
+    # shellcheck disable=SC2086
+    ${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/tools.cpp" -o "$work/tools-host-pc" $flags
+    tools_host_runs pkg-config "$work/export-pc.gpkg" env LD_LIBRARY_PATH="$prefix/lib" \
+        "$work/tools-host-pc"
+fi
 
 # The parent builds plainly, whatever this build's sanitizers: its flags are its own.
 cmake -S "$here/subproject" -B "$work/parent" -G Ninja -DCADXMLCFG_SOURCE="$source_dir" >/dev/null
@@ -88,4 +173,4 @@ for flag in -Werror -Wpedantic -Wextra -fsanitize; do
 done
 CADXMLCFG_DIR="$here/host" "$work/parent/parent_host" | grep -q "R1 first rule" ||
     fail "the parent project's host did not run"
-echo "package: installed headers, exports, find_package, pkg-config and add_subdirectory hosts"
+echo "package: installed headers, exports, find_package, pkg-config and add_subdirectory hosts (tools: $tools)"
