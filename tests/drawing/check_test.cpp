@@ -14,6 +14,7 @@
 #include <ogr_geometry.h>
 
 #include "DrawingTesting.h"
+#include "cadcfg/DrawingCommands.h"
 #include "tools/drawing/Encoding.h"
 #include "tools/drawing/Fields.h"
 #include "tools/drawing/Judge.h"
@@ -410,7 +411,9 @@ TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
 
     const CheckedDrawing nonsense = CheckWith("ansi99999.dxf", "NO-SUCH-ENCODING");
     EXPECT_FALSE(nonsense.ran);
-    EXPECT_NE(nonsense.error.find("--encoding NO-SUCH-ENCODING"), std::string::npos);
+    EXPECT_NE(cadxmlcfg::tools::Spelled(nonsense.error, &cadcfg::OptionFlag)
+                  .find("--encoding NO-SUCH-ENCODING"),
+              std::string::npos);
 }
 
 // GBK bytes in the extended data of an R2010 drawing, which is UTF-8.

@@ -163,7 +163,8 @@ TEST(ExportPlacing, OverwriteReplacesOnlyWhatAnEarlierExportWrote) {
         const DrawingReport report = Export(output, c.format, c.overwrite, nullptr, drawing);
         if (!c.refusal.empty()) {
             EXPECT_FALSE(report.ran);
-            EXPECT_NE(report.error.find(c.refusal), std::string::npos) << report.error;
+            const std::string said = cadxmlcfg::tools::Spelled(report.error, &cadcfg::OptionFlag);
+            EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
             EXPECT_EQ(Snapshot(dir.path()), before);
             continue;
         }
@@ -222,7 +223,8 @@ TEST(ExportPlacing, NamesOfTheCurrentFolderOrAFolderAboveItAreRefused) {
             placement.Check(c.output, "GPKG", true, Drawings::Get().Path("sheet.dxf"), error);
         EXPECT_EQ(accepted, c.refusal == nullptr) << error;
         if (c.refusal) {
-            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            const std::string said = cadxmlcfg::tools::Spelled(error, &cadcfg::OptionFlag);
+            EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
         }
     }
     fs::current_path(before);

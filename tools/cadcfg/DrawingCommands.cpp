@@ -11,6 +11,7 @@
 
 #include <cadxmlcfg/tools/Drawing.h>
 #include <cadxmlcfg/tools/FindingWriter.h>
+#include <cadxmlcfg/tools/Options.h>
 #include <cadxmlcfg/tools/StopSignals.h>
 
 namespace cadcfg {
@@ -35,6 +36,16 @@ int Fail(const std::string& format, const std::string& message) {
     FindingWriter::Make(format, std::cout)->Finish(failed);
     return kCannotRun;
 }
+
+}  // namespace
+
+std::string OptionFlag(Option option, const std::string& value) {
+    const char* flags[] = {"-o", "--format", "--srs", "--overwrite", "--encoding"};
+    const std::string flag = flags[static_cast<int>(option)];
+    return option == Option::Overwrite ? flag : flag + " " + value;
+}
+
+namespace {
 
 std::string RuleIds() {
     std::string ids;
@@ -203,6 +214,7 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.stopped = &StopSignals::Caught;
         report = ExportDrawing(standard, options);
     }
+    report.error = Spelled(report.error, &OptionFlag);
     writer->Finish(report);
     if (report.signal) {
         Err("cadcfg: " + report.error + "\n");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <cadxmlcfg/tools/Options.h>
+
 namespace CLI {
 class App;
 }
@@ -15,6 +17,10 @@ class Standard;
 }
 
 namespace cadcfg {
+
+/// An option of the drawing commands as the library's messages mention it, in the tool's words:
+/// its flag ("--overwrite"), then the value given ("-o out.gpkg").
+std::string OptionFlag(cadxmlcfg::tools::Option option, const std::string& value);
 
 class DrawingCommands {
   public:

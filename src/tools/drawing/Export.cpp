@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/Options.h>
 #include "tools/drawing/Output.h"
 #include "tools/drawing/Placing.h"
 #include "tools/drawing/Walk.h"
@@ -35,8 +36,8 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     const OutputFormat* format = FindOutputFormat(options.format);
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(options.format.c_str());
     if (!format || !driver)
-        return fail("--format " + options.format + ": the export writes " + OutputFormatNames() +
-                    (format ? " (this GDAL lacks that driver)" : ""));
+        return fail(Mention(Option::Format, options.format) + ": the export writes " +
+                    OutputFormatNames() + (format ? " (this GDAL lacks that driver)" : ""));
     std::vector<const GisLayerRule*> gisLayers;
     for (const std::string& code : view.GisLayerCodes())
         if (const GisLayerRule* gis = view.GisLayer(code)) gisLayers.push_back(gis);
@@ -52,7 +53,7 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     if (!options.srs.empty()) {
         QuietGdal quiet;
         if (srs.SetFromUserInput(options.srs.c_str()) != OGRERR_NONE)
-            return fail("--srs " + options.srs +
+            return fail(Mention(Option::Srs, options.srs) +
                         ": GDAL knows no coordinate system by that "
                         "name (EPSG:4547, a WKT or PROJ string)");
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);

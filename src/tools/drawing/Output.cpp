@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <cadxmlcfg/tools/Options.h>
 namespace cadxmlcfg::tools::drawing {
 
 namespace {
@@ -79,15 +80,16 @@ bool OutputFits(const OutputFormat& format, const std::string& output,
     const std::string extension = std::string(".") + format.extension;
     const std::string name = std::filesystem::path(output).filename().string();
     if (format.folder && EndsWith(name, extension)) {
-        error = "-o " + output + ": " + driver +
+        error = Mention(Option::Output, output) + ": " + driver +
                 " keeps one layer a file, so the export writes a folder with one " + extension +
-                " file for each GIS layer; name the folder (-o " +
-                name.substr(0, name.size() - extension.size()) + ")";
+                " file for each GIS layer; name the folder (" +
+                Mention(Option::Output, name.substr(0, name.size() - extension.size())) + ")";
         return false;
     }
     if (!format.folder && *format.extension && !EndsWith(name, extension)) {
-        error = "-o " + output + ": " + driver + " writes a folder whose name ends in " +
-                extension + " (-o " + name + extension + ")";
+        error = Mention(Option::Output, output) + ": " + driver +
+                " writes a folder whose name ends in " + extension + " (" +
+                Mention(Option::Output, name + extension) + ")";
         return false;
     }
     // Layers are tables or files: to the formats (and to file systems that ignore letter case)

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <cadxmlcfg/tools/Options.h>
 #include <cadxmlcfg/tools/StopSignals.h>
 #include "tools/drawing/Formats.h"
 #include "tools/text/Ascii.h"
@@ -29,7 +30,9 @@ namespace fs = std::filesystem;
 // Where a move puts what it replaces when the file system cannot exchange two names at once.
 constexpr const char* kAside = ".cadcfg-replaced";
 constexpr const char* kPrefix = ".cadcfg-export-";
-constexpr const char* kTaken = "it exists; --overwrite replaces what an earlier export wrote";
+std::string Taken() {
+    return "it exists; " + Mention(Option::Overwrite) + " replaces what an earlier export wrote";
+}
 
 std::string Host() {
     char name[256] = "";
@@ -215,7 +218,7 @@ Placement::~Placement() {
 bool Placement::Check(const std::string& output, const std::string& driver, bool overwrite,
                       const std::string& drawing, std::string& error) {
     auto refuse = [&](const std::string& why) {
-        error = "-o " + output + ": " + why;
+        error = Mention(Option::Output, output) + ": " + why;
         return false;
     };
     if (output.empty())
@@ -229,9 +232,10 @@ bool Placement::Check(const std::string& output, const std::string& driver, bool
     if (name.empty() || name == "." || name == ".." || resolved.empty() || Within(here, resolved))
         return refuse(
             "that is the current folder or a folder above it, which an export never "
-            "replaces; name a file or folder of its own, e.g. -o out.gpkg");
+            "replaces; name a file or folder of its own, e.g. " +
+            Mention(Option::Output, "out.gpkg"));
     if (named != output)
-        return refuse("name the output without a trailing '/' (-o " + named +
+        return refuse("name the output without a trailing '/' (" + Mention(Option::Output, named) +
                       "); the driver decides whether it is a file or a folder");
     m_output = output;
     m_name = name;
@@ -242,7 +246,7 @@ bool Placement::Check(const std::string& output, const std::string& driver, bool
     std::error_code ec;
     if (fs::equivalent(output, drawing, ec) || Within(Resolved(drawing), resolved))
         return refuse("that is the drawing, or holds it; name another output");
-    if (!overwrite) return refuse(kTaken);
+    if (!overwrite) return refuse(Taken());
     return Replaceable(m_name, error);
 }
 
@@ -251,14 +255,15 @@ bool Placement::Replaceable(const std::string& name, std::string& error) const {
     if (name == m_name) {
         std::string why;
         if (IsEarlierOutput(target, m_driver, why)) return true;
-        error = "-o " + m_output + ": --overwrite replaces only what an earlier " + m_driver +
-                " export wrote, and " + why + "; name another output, or move it away yourself";
+        error = Mention(Option::Output, m_output) + ": " + Mention(Option::Overwrite) +
+                " replaces only what an earlier " + m_driver + " export wrote, and " + why +
+                "; name another output, or move it away yourself";
         return false;
     }
     struct stat info {};
     if (Exists(target, &info) && S_ISREG(info.st_mode) && IsLayerFile(name, m_driver)) return true;
-    error = "-o " + m_output + ": the " + m_driver + " driver writes " + name + " beside it, and " +
-            target +
+    error = Mention(Option::Output, m_output) + ": the " + m_driver + " driver writes " + name +
+            " beside it, and " + target +
             " is there and is no file of a layer of an earlier export; name the output elsewhere";
     return false;
 }
@@ -334,16 +339,17 @@ bool Placement::MayReplace(const std::string& name, bool replacing, std::string&
     struct stat old {};
     if (!Exists(target, &old)) return true;
     if (name == m_name && !m_overwrite) {
-        error = "-o " + m_output + ": " + kTaken;
+        error = Mention(Option::Output, m_output) + ": " + Taken();
         return false;
     }
     // A file beside OUT is an earlier export's only when OUT is.
     if (name != m_name && (!m_overwrite || !replacing)) {
-        error = "-o " + m_output + ": the " + m_driver + " driver writes " + name +
+        error = Mention(Option::Output, m_output) + ": the " + m_driver + " driver writes " + name +
                 " beside it, and " + target + " exists" +
                 (m_overwrite ? ", though " + m_output + " does not"
-                             : "; --overwrite replaces it only as a file of the earlier "
-                               "export's layers, with that export") +
+                             : "; " + Mention(Option::Overwrite) +
+                                   " replaces it only as a file of the earlier export's layers, "
+                                   "with that export") +
                 "; name the output elsewhere";
         return false;
     }
@@ -351,7 +357,7 @@ bool Placement::MayReplace(const std::string& name, bool replacing, std::string&
     struct stat made {};
     Exists((fs::path(m_dir) / name).string(), &made);
     if (S_ISDIR(old.st_mode) == S_ISDIR(made.st_mode)) return true;
-    error = "-o " + m_output + ": the " + m_driver + " driver wrote " +
+    error = Mention(Option::Output, m_output) + ": the " + m_driver + " driver wrote " +
             (S_ISDIR(made.st_mode) ? "a folder" : "a file") + " named " + name + ", and " + target +
             " is " + (S_ISDIR(old.st_mode) ? "a folder" : "a file") +
             ", which no such export wrote; name another output";

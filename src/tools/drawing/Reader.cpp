@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/tools/Options.h>
 
 #include "tools/checker/FieldValues.h"
 #include "tools/drawing/EntityScanner.h"
@@ -295,7 +296,7 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
         return false;
     }
     if (!encoding.empty() && !KnownEncoding(encoding)) {
-        error = "--encoding " + encoding +
+        error = Mention(Option::Encoding, encoding) +
                 ": no encoding of that name (iconv's names: CP936, GBK, CP932, BIG5, UTF-8...)";
         return false;
     }
