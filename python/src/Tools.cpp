@@ -17,6 +17,7 @@
 #include <cadxmlcfg/tools/Checker.h>
 #include <cadxmlcfg/tools/Diff.h>
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/Options.h>
 #include <cadxmlcfg/tools/Report.h>
 
 #include "Utf8Str.h"
@@ -83,8 +84,18 @@ py::object NamedTuple(py::module_& m, const char* name, const char* doc,
     return cls;
 }
 
+// An option that the library's message mentions, as the argument of the method that takes it.
+std::string ArgumentWords(tools::Option option, const std::string& value) {
+    const char* names[] = {"out", "format", "srs", "overwrite", "encoding"};
+    const std::string name = names[static_cast<int>(option)];
+    if (option == tools::Option::Overwrite) return name + "=True";
+    return name + "=" + py::repr(Str(value)).cast<std::string>();
+}
+
+// What the library says went wrong, its mentions of options in the words of this module's
+// arguments.
 [[noreturn]] void Raise(const std::string& message) {
-    PyErr_SetObject(Made().error.ptr(), Str(message).ptr());
+    PyErr_SetObject(Made().error.ptr(), Str(tools::Spelled(message, &ArgumentWords)).ptr());
     throw py::error_already_set();
 }
 
@@ -138,6 +149,14 @@ std::set<std::string> IgnoredRules(const char* function, const py::object& ignor
         ids.insert(id);
     }
     return ids;
+}
+
+// A text argument that may be None (then out keeps its value).
+void TextOrNoneArgument(const char* function, const char* argument, const py::object& given,
+                        std::string& out) {
+    if (given.is_none() || Utf8Of(given.ptr(), out)) return;
+    if (!PyErr_Occurred()) WrongType(function, argument, "str or None", given.ptr());
+    throw py::error_already_set();
 }
 
 // The application name under which entities carry their code, when one is given.
@@ -221,9 +240,10 @@ py::list Check(Holder& holder, const py::object& ignore) {
 }
 
 py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& xdataApp,
-                      const py::object& ignore) {
+                      const py::object& ignore, const py::object& encoding) {
     drawing::CheckOptions options;
     options.drawing = PathBytes(path);
+    TextOrNoneArgument("check_drawing", "encoding", encoding, options.encoding);
     XdataApp("check_drawing", xdataApp, options.convention);
     options.ignored = IgnoredRules("check_drawing", ignore, drawing::DrawingRules());
     drawing::FindingList found;
@@ -236,15 +256,13 @@ py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& 
 
 py::object ExportDrawing(Holder& holder, const py::object& path, const py::object& out,
                          const std::string& format, const py::object& srs, bool overwrite,
-                         const py::object& xdataApp) {
+                         const py::object& xdataApp, const py::object& encoding) {
     drawing::ExportOptions options;
     options.drawing = PathBytes(path);
     options.output = PathBytes(out);
     options.format = format;
-    if (!srs.is_none() && !Utf8Of(srs.ptr(), options.srs)) {
-        if (!PyErr_Occurred()) WrongType("export_drawing", "srs", "str or None", srs.ptr());
-        throw py::error_already_set();
-    }
+    TextOrNoneArgument("export_drawing", "srs", srs, options.srs);
+    TextOrNoneArgument("export_drawing", "encoding", encoding, options.encoding);
     options.overwrite = overwrite;
     XdataApp("export_drawing", xdataApp, options.convention);
     drawing::FindingList found;
@@ -428,24 +446,28 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
             "leaving out those of the rule ids in ignore (ValueError for an id of no rule). "
             "Raises OSError when the directory cannot be read at all.");
     cls.def("check_drawing", &CheckDrawing, py::arg("path"), py::arg("xdata_app") = py::none(),
-            py::arg("ignore") = py::tuple(),
+            py::arg("ignore") = py::tuple(), py::arg("encoding") = py::none(),
             "check_drawing(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
-            "xdata_app: str | None = None, ignore: Iterable[str] = ()) -> list[Finding]\n\n"
+            "xdata_app: str | None = None, ignore: Iterable[str] = (), encoding: str | None = "
+            "None) -> list[Finding]\n\n"
             "Judges every entity of a DXF drawing by the standard and returns the findings in "
             "the report's order: about the drawing's layers first, then the entities in the "
             "drawing's order. An entity's code is the first string of its extended data under "
-            "the application xdata_app (CADXMLCFG when None). Raises cadxmlcfg.Error when the "
-            "drawing cannot be read.");
+            "the application xdata_app (CADXMLCFG when None). The drawing's texts are read in "
+            "encoding (an iconv name), else in the one the drawing says. Raises cadxmlcfg.Error "
+            "when the drawing cannot be read.");
     cls.def("export_drawing", &ExportDrawing, py::arg("path"), py::arg("out"),
             py::arg("format") = "GPKG", py::arg("srs") = py::none(), py::arg("overwrite") = false,
-            py::arg("xdata_app") = py::none(),
+            py::arg("xdata_app") = py::none(), py::arg("encoding") = py::none(),
             "export_drawing(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
             "out: str | bytes | os.PathLike[str] | os.PathLike[bytes], format: str = 'GPKG', "
-            "srs: str | None = None, overwrite: bool = False, xdata_app: str | None = None) -> "
-            "Export\n\nWrites the drawing's entities into one layer of out per GIS layer of the "
+            "srs: str | None = None, overwrite: bool = False, xdata_app: str | None = None, "
+            "encoding: str | None = None) -> Export\n\nWrites the drawing's entities into one "
+            "layer of out per GIS layer of the "
             "standard that receives features, with GDAL's driver format, in the coordinate "
             "system srs (anything GDAL's SetFromUserInput reads; None for none). out appears "
             "whole or not at all; with overwrite, an earlier export's output is replaced. "
+            "xdata_app and encoding are as for check_drawing. "
             "Returns what was written per GIS layer, with the findings and their counts; raises "
             "cadxmlcfg.Error with the reason when nothing could be written, and "
             "KeyboardInterrupt, having undone its work, when interrupted.");

@@ -56,6 +56,7 @@ def test_check_drawing_refuses_what_it_cannot_use(sample, drawing, tmp_path):
         ({"ignore": [1]}, TypeError),
         ({"xdata_app": ""}, ValueError),
         ({"xdata_app": b"APP"}, TypeError),
+        ({"encoding": 936}, TypeError),
     ]:
         with pytest.raises(error):
             sample.check_drawing(path, **kwargs)
@@ -79,11 +80,14 @@ def test_export_drawing_returns_what_it_wrote_per_gis_layer(sample, drawing, tmp
     dataset = ogr.Open(str(out))
     assert dataset.GetLayerByName("ControlPoints").GetFeatureCount() == 1
 
-    # Nothing is replaced unless told.
-    for kwargs, said in [({}, out.name), ({"format": "NoSuchDriver"}, "NoSuchDriver"),
-                         ({"srs": "no such system", "overwrite": True}, "no such system")]:
-        with pytest.raises(cadxmlcfg.Error, match=said):
-            sample.export_drawing(path, out, **kwargs)
+    # Nothing is replaced unless told; the reasons name this method's arguments, not the tool's.
+    for kwargs, said in [({}, "overwrite=True"), ({"format": "NoSuchDriver"}, "format='NoSuchDriver'"),
+                         ({"srs": "no such system", "overwrite": True}, "srs='no such system'"),
+                         ({"encoding": "NO-SUCH", "overwrite": True}, "encoding='NO-SUCH'"),
+                         ({"out": tmp_path / "roads.geojson", "format": "GeoJSON"}, "(out='roads')")]:
+        with pytest.raises(cadxmlcfg.Error) as raised:
+            sample.export_drawing(path, **{"out": out, **kwargs})
+        assert said in str(raised.value) and "--" not in str(raised.value), kwargs
     shapes = sample.export_drawing(path, tmp_path / "shapes", format="ESRI Shapefile", srs="EPSG:4547")
     assert shapes.layers == result.layers and (tmp_path / "shapes" / "ControlPoints.prj").exists()
     again = sample.export_drawing(path, out, overwrite=True, xdata_app="SURVEY")
