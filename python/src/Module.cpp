@@ -260,7 +260,21 @@ std::string QueryDoc(const QueryDescription& q) {
     if (!words.empty())
         words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
     if (q.miss && !q.outputs.empty()) words += "; None when " + InPython(q, q.miss);
-    return signature + ") -> " + type + "\n\n" + words + " (" + q.name + ").";
+    std::string arguments;
+    for (const cadxmlcfg::QueryArgument& argument : q.arguments) {
+        const cadxmlcfg::FieldDescription* field = argument.Field().Field();
+        const cadxmlcfg::FileDescription* file = cadxmlcfg::FindDescription(argument.file);
+        const cadxmlcfg::LookupDescription* lookup = argument.Lookup();
+        if (!field || !file || !lookup) continue;
+        arguments +=
+            "\n" + SnakeCase(argument.name) + ": " + argument.what + ", compared with the " +
+            field->key + " of " + file->fileName +
+            (lookup->compare == cadxmlcfg::Compare::IgnoreCase ? ", ASCII letter case ignored"
+                                                               : ", letter case counting") +
+            ".";
+    }
+    return signature + ") -> " + type + "\n\n" + words + " (" + q.name + ")." +
+           (arguments.empty() ? "" : "\n" + arguments);
 }
 
 template <std::size_t>

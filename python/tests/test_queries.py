@@ -249,14 +249,19 @@ def described_queries():
     return json.loads(out.stdout)["queries"]
 
 
+def snake(name):
+    return re.sub("([a-z])([A-Z])", r"\1_\2", name).lower()
+
+
 def test_every_described_query_is_a_method_with_its_arguments():
     queries = described_queries()
     assert queries
     for q in queries:
         method = getattr(cadxmlcfg.Standard, q["snakeName"], None)
         assert method is not None, q["name"]
-        arguments = "".join(", %s: str" % re.sub("([a-z])([A-Z])", r"\1_\2", a["name"]).lower()
-                            for a in q["arguments"])
         doc = method.__doc__
+        arguments = "".join(", %s: str" % snake(a["name"]) for a in q["arguments"])
         assert doc.startswith("%s(self%s) -> " % (q["snakeName"], arguments)), doc
-        assert doc.endswith("(%s)." % q["name"]), doc
+        assert doc.split("\n\n")[1].endswith("(%s)." % q["name"]), doc
+        for a in q["arguments"]:
+            assert "\n%s: %s, " % (snake(a["name"]), a["what"]) in doc, doc
