@@ -9,9 +9,11 @@
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
-#include "tools/text/Ascii.h"
 
 #include <cadxmlcfg/core/QueryDescription.h>
+#include <cadxmlcfg/tools/Words.h>
+
+#include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
 namespace diff {
@@ -381,7 +383,7 @@ std::string AnswerWords(const cadxmlcfg::QueryDescription& q, const cadxmlcfg::Q
                                  : "";
         return std::string(level->noun) + " " + value;
     }
-    std::string one = level->noun, many = std::string(level->noun) + "s";
+    std::string one = level->noun, many = Plural(level->noun);
     std::vector<std::string> parts;
     const auto is = [&](const char* name) {
         return first.of.nested && std::strcmp(file->name, name) == 0;
