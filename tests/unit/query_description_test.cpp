@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -145,6 +147,46 @@ TEST(QueryDescription, AsksTheQueryWithItsOutParametersAsValues) {
     EXPECT_EQ(static_cast<const CLayerDef::LayerItem*>(layer.outputs[0].records[0])->LayerID,
               "KZD");
     EXPECT_EQ(cadxmlcfg::FindQuery("nosuch"), nullptr);
+}
+
+// What each argument's lookup says of letter case is what the query does: on the sample, the
+// first key of each one-key query's file that holds a letter, asked again with its letters
+// swapped, answers alike when the lookup ignores case and misses when it counts it.
+TEST(QueryDescription, ArgumentsCompareAsTheirLookupsSay) {
+    cadxmlcfg::Standard sample(CComString(testing_support::SourceDir() + "/examples/cfg"));
+    std::size_t checked = 0;
+    for (const QueryDescription& q : QueryDescriptions()) {
+        if (q.arguments.size() != 1 || q.outputs.empty()) continue;
+        SCOPED_TRACE(q.name);
+        const cadxmlcfg::QueryArgument& a = q.arguments.front();
+        const cadxmlcfg::FileDescription& file = *cadxmlcfg::FindDescription(a.file);
+        const cadxmlcfg::FieldDescription& field = *a.Field().Field();
+        std::string key;
+        for (std::size_t i = 0; i < sample.RecordCount(file) && key.empty(); ++i) {
+            const std::string text = field.value(sample.RecordAt(file, i)).Spelled();
+            if (std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(c); }))
+                key = text;
+        }
+        if (key.empty()) continue;
+        std::string swapped = key;
+        for (char& c : swapped)
+            c = static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+        const cadxmlcfg::QueryAnswer asked = q.Ask(sample, {key}), other = q.Ask(sample, {swapped});
+        ASSERT_EQ(asked.result, 1) << key;
+        const auto same = [&] {
+            for (std::size_t i = 0; i < asked.outputs.size(); ++i)
+                if (asked.outputs[i].texts != other.outputs[i].texts ||
+                    asked.outputs[i].records.size() != other.outputs[i].records.size())
+                    return false;
+            return other.result == 1;
+        };
+        if (a.Lookup()->compare == cadxmlcfg::Compare::IgnoreCase)
+            EXPECT_TRUE(same()) << swapped;
+        else
+            EXPECT_FALSE(same()) << swapped;
+        ++checked;
+    }
+    EXPECT_GE(checked, 8u);
 }
 
 }  // namespace
