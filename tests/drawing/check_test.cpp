@@ -428,7 +428,9 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     EXPECT_FALSE(found[0]->handle.empty());
     EXPECT_GT(found[0]->line, 0);
     EXPECT_NE(found[0]->message.find("likely in GBK"), std::string::npos) << found[0]->message;
-    EXPECT_NE(found[0]->message.find("--encoding CP936"), std::string::npos);
+    EXPECT_NE(
+        cadxmlcfg::tools::Spelled(found[0]->message, &cadcfg::OptionFlag).find("--encoding CP936"),
+        std::string::npos);
     const auto entities = ReadAll("r2010-gbk-xdata.dxf");
     ASSERT_EQ(entities.size(), 1u);
     ASSERT_NE(entities[0].Value("DM"), nullptr);
@@ -445,9 +447,10 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     found = OfRule(legacy, "undecodable-text");
     ASSERT_EQ(found.size(), 2u) << cadxmlcfg::tools::drawing::FormatText(legacy);
     EXPECT_NE(found[1]->message.find("not valid CP936"), std::string::npos) << found[1]->message;
-    EXPECT_NE(found[1]->message.find("likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding "
-                                     "CP932 reads it so)"),
-              std::string::npos)
+    EXPECT_NE(
+        cadxmlcfg::tools::Spelled(found[1]->message, &cadcfg::OptionFlag)
+            .find("likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding CP932 reads it so)"),
+        std::string::npos)
         << found[1]->message;
     const auto japanese = ReadAll("sjis-under-936.dxf", "CP932");
     ASSERT_EQ(japanese.size(), 1u);

@@ -31,7 +31,8 @@ struct CodeConvention {
 
 /// A finding in a drawing: a Diagnostic whose file is the drawing and whose line is the DXF
 /// line where it is known (0 when not; column 0), located by the entity's handle and its layer;
-/// the handle is empty for a finding about a layer.
+/// the handle is empty for a finding about a layer. Its message may mention an option of the
+/// run (Options.h): spell it before it is shown.
 struct DrawingDiagnostic : Diagnostic {
     std::string handle;
     std::string layer;
@@ -79,7 +80,7 @@ struct DrawingReport {
     /// False when the run could not start or did not finish (see error); an export then leaves
     /// nothing behind.
     bool ran = true;
-    std::string error;
+    std::string error;  ///< may mention an option of the run (Options.h): spell it to show it
     std::string drawing;
     /// The findings' counts; the findings themselves went to the sink of the options.
     DrawingSummary summary;

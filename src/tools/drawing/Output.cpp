@@ -53,7 +53,8 @@ std::string FieldName(const GisLayerRule& gis, const FieldRule& field) {
 std::string Instead(const OutputFormat& format) {
     return std::string(format.driver) == "GPKG"
                ? std::string()
-               : ". A GeoPackage (--format GPKG) holds it as the standard asks";
+               : ". A GeoPackage (" + Mention(Option::Format, "GPKG") +
+                     ") holds it as the standard asks";
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {

@@ -473,8 +473,8 @@ bool DrawingReader::Next(DrawingEntity& entity) {
                 for (const LikelyCodepage& l : likely)
                     names += (names.empty() ? "" : ", ") + std::string(l.name);
                 line += "; the bytes are valid " + names + ": the drawing is likely in " +
-                        likely[0].name + " ($DWGCODEPAGE " + likely[0].codepage + "; --encoding " +
-                        likely[0].encoding + " reads it so)";
+                        likely[0].name + " ($DWGCODEPAGE " + likely[0].codepage + "; " +
+                        Mention(Option::Encoding, likely[0].encoding) + " reads it so)";
             }
             entity.undecodable = line;
         }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <cadxmlcfg/tools/Options.h>
+
 namespace cadxmlcfg::tools::drawing {
 
 bool Findings::Add(const DrawingDiagnostic& finding) {
@@ -38,8 +40,8 @@ std::vector<DrawingDiagnostic> JudgeCodepage(const DrawingHeader& header,
         out.push_back(Finding("unknown-codepage", drawing, "", "",
                               "$DWGCODEPAGE " + Quote(header.codepage) +
                                   " names no code page known here: its texts are read as " +
-                                  header.encoding +
-                                  "; --encoding NAME reads them in the one they are in"));
+                                  header.encoding + "; " + Mention(Option::Encoding, "NAME") +
+                                  " reads them in the one they are in"));
     return out;
 }
 
