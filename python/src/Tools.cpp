@@ -117,8 +117,10 @@ py::object FindingOf(const tools::Diagnostic& d, const std::string& handle,
 template <class Items>
 py::list DrawingFindings(const Items& items) {
     py::list findings;
-    for (const drawing::DrawingDiagnostic& d : items)
+    for (drawing::DrawingDiagnostic d : items) {
+        d.message = tools::Spelled(d.message, &ArgumentWords);
         findings.append(FindingOf(d, d.handle, d.layer));
+    }
     return findings;
 }
 

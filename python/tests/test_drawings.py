@@ -48,6 +48,18 @@ def test_check_drawing_returns_the_findings(sample, drawing):
     assert [(f.rule, f.handle) for f in sample.check_drawing(path, xdata_app="SURVEY")] == [("no-code", bad)]
 
 
+def test_a_finding_names_the_argument_that_changes_it(sample, tmp_path):
+    doc = ezdxf.new("R2000")
+    doc.appids.add(make_sheet.APP)
+    make_sheet.coded(doc.modelspace().add_point((510010, 3410010), dxfattribs={"layer": "控制点"}), "110101")
+    path = tmp_path / "codepage.dxf"
+    doc.saveas(path)
+    path.write_bytes(path.read_bytes().replace(b"$DWGCODEPAGE\n  3\nANSI_1252", b"$DWGCODEPAGE\n  3\nANSI_99999"))
+    [finding] = [f for f in sample.check_drawing(path) if f.rule == "unknown-codepage"]
+    assert "encoding='NAME'" in finding.message and "--" not in finding.message
+    assert not [f for f in sample.check_drawing(path, encoding="CP1252") if f.rule == "unknown-codepage"]
+
+
 def test_check_drawing_refuses_what_it_cannot_use(sample, drawing, tmp_path):
     path = drawing[0]
     for kwargs, error in [
