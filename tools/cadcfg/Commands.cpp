@@ -75,7 +75,7 @@ int NotLoaded(const Context& context, const FileDescription& file,
 
 int Fail(const Context& context, int code, const std::string& message) {
     Err("cadcfg: " + message + "\n");
-    if (context.format == Format::Json) OutJson(Json::object({{"error", message}, {"exit", code}}));
+    if (context.format == Format::Json) Out(ErrorJson(message, code));
     // A SARIF reader learns of a run that failed before checking from the log itself.
     if (context.format == Format::Sarif) {
         CheckReport failed;
@@ -280,14 +280,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
                  bool strict) {
     const std::vector<RuleInfo>& rules = Rules();
     if (listRules) {
-        if (context.format == Format::Text) {
-            for (const RuleInfo& r : rules) Out(r.id + "  " + r.summary + "\n");
-        } else {
-            Json all = Json::array();
-            for (const RuleInfo& r : rules)
-                all.push_back(Json::object({{"id", r.id}, {"summary", r.summary}}));
-            OutJson(all);
-        }
+        Out(FormatRules(rules, OutputOf(context)));
         return kOk;
     }
     for (const std::string& id : ignored) {
@@ -306,14 +299,7 @@ int CheckCommand(const Context& context, const std::set<std::string>& ignored, b
     CheckOptions options;
     options.ignored = ignored;
     options.strict = strict;
-    if (!context.cfgDir.empty()) {
-        options.cfgDir = context.cfgDir;
-    } else {
-        // The directory the standard reads from: the path of a file, without the file's name.
-        const FileDescription& first = *cadxmlcfg::Descriptions().front();
-        const std::string path = PathOf(context, first);
-        options.cfgDir = path.substr(0, path.size() - std::strlen(first.fileName) - 1);
-    }
+    options.cfgDir = context.cfgDir.empty() ? StandardDirectory(*context.standard) : context.cfgDir;
     // The same standard the other commands read, so that each file is read once.
     CheckReport report = RunChecks(*context.standard, options);
     if (!report.ran)

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -175,14 +174,7 @@ bool DrawingCommands::TakesSarif() const { return m_check->parsed(); }
 
 int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& format) {
     if (m_check->parsed() && m_listRules) {
-        nlohmann::json all = nlohmann::json::array();
-        for (const RuleInfo& r : DrawingRules()) {
-            if (format == "text")
-                Out(r.id + "  " + r.summary + "\n");
-            else
-                all.push_back({{"id", r.id}, {"summary", r.summary}});
-        }
-        if (format != "text") Out(all.dump(2) + "\n");
+        Out(FormatRules(DrawingRules(), format == "text" ? Output::Text : Output::Json));
         return kOk;
     }
     for (const std::string& id : m_ignored) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cadxmlcfg/tools/Export.h>
+#include <cadxmlcfg/tools/Output.h>
 #include <cstddef>
 #include <set>
 #include <string>
@@ -89,5 +90,8 @@ struct RuleInfo {
 };
 /// Every rule the checker knows, with its severity and what it looks for.
 CADXMLCFG_TOOLS_API const std::vector<RuleInfo>& Rules();
+/// A list of rules (Rules(), drawing::DrawingRules()). Text: an "ID  SUMMARY" line a rule.
+/// JSON: an array of {id, summary}.
+CADXMLCFG_TOOLS_API std::string FormatRules(const std::vector<RuleInfo>& rules, Output output);
 
 }  // namespace cadxmlcfg::tools

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/Output.h>
 
 namespace cadxmlcfg::tools::drawing {
 
@@ -29,9 +30,5 @@ class CADXMLCFG_TOOLS_API FindingWriter : public FindingSink {
     /// notification of the invocation.
     virtual void Finish(const DrawingReport& report) = 0;
 };
-
-/// {"error": MESSAGE, "exit": EXIT}: what --format json writes for a command that could not
-/// run (2), or that a signal stopped (128 + the signal).
-CADXMLCFG_TOOLS_API std::string ErrorJson(const std::string& message, int exit = 2);
 
 }  // namespace cadxmlcfg::tools::drawing

@@ -14,6 +14,8 @@
 #include <cadxmlcfg/core/QueryDescription.h>
 #include <cadxmlcfg/facade/Standard.h>
 
+#include <cadxmlcfg/tools/Output.h>
+
 namespace cadxmlcfg::tools {
 
 /// The description named by short name, class name or file name, letter case ignored; nullptr
@@ -23,6 +25,10 @@ CADXMLCFG_TOOLS_API const cadxmlcfg::FileDescription* FindDefinition(const std::
 CADXMLCFG_TOOLS_API std::string DefinitionNames();
 /// "layers, entities, ...": the short names alone.
 CADXMLCFG_TOOLS_API std::string ShortNames();
+
+/// The directory standard reads its files from: the path of its first file without the file's
+/// name ("." when that path names no directory).
+CADXMLCFG_TOOLS_API std::string StandardDirectory(const cadxmlcfg::Standard& standard);
 
 /// The lookup that lists a definition's identifiers: the file's first listing (nullptr when it
 /// has none).
@@ -36,10 +42,6 @@ CADXMLCFG_TOOLS_API const cadxmlcfg::LookupDescription* FindOneOf(
 /// A name as a placeholder in a usage text: "LayerID" and "layerId" give "LAYER-ID",
 /// "CADEntityCode" gives "CAD-ENTITY-CODE".
 CADXMLCFG_TOOLS_API std::string Placeholder(const std::string& name);
-
-/// How what is shown is written: for people, or as one JSON document (indented, ending in a
-/// line feed; bytes that are not UTF-8 become U+FFFD).
-enum class Output { Text, Json };
 
 /// What a load of a definition file came to, in words: a token for JSON ("loaded", "missing",
 /// "unreadable", "not-well-formed", "wrong-root", "not-loaded"), the words for people (with the

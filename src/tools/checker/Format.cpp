@@ -102,6 +102,17 @@ std::string SarifUri(const std::string& path) {
     return out;
 }
 
+std::string FormatRules(const std::vector<RuleInfo>& rules, Output output) {
+    if (output == Output::Text) {
+        std::string text;
+        for (const RuleInfo& r : rules) text += r.id + "  " + r.summary + "\n";
+        return text;
+    }
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const RuleInfo& r : rules) all.push_back({{"id", r.id}, {"summary", r.summary}});
+    return all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 std::string FormatSarif(const CheckReport& report) {
     std::ostringstream out;
     SarifWriter log(out, Rules());

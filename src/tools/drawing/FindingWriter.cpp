@@ -112,12 +112,6 @@ std::unique_ptr<FindingWriter> FindingWriter::Make(const std::string& format, st
     return std::make_unique<TextWriter>(out);
 }
 
-std::string ErrorJson(const std::string& message, int exit) {
-    return Json({{"error", message}, {"exit", exit}})
-               .dump(2, ' ', false, Json::error_handler_t::replace) +
-           "\n";
-}
-
 std::string FormatText(const DrawingReport& report) {
     if (!report.ran) return "cadcfg could not run: " + report.error + "\n";
     const DrawingSummary& s = report.summary;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tools/inspect/RecordJson.h"
 #include "tools/inspect/RecordText.h"
@@ -97,6 +98,13 @@ FileState StateOf(const FileDescription& file, const Standard::LoadState& load) 
 
 LoadWords WordsOfLoad(const FileDescription& file, const Standard::LoadState& load) {
     return StateOf(file, load).words;
+}
+
+std::string StandardDirectory(const Standard& standard) {
+    const FileDescription& first = *cadxmlcfg::Descriptions().front();
+    const std::string path = standard.PathOf(first).str();
+    const std::size_t name = std::strlen(first.fileName);
+    return path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
 }
 
 std::vector<FileStatus> Status(Standard& standard) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <cadxmlcfg/tools/Inspect.h>
 #include <cadxmlcfg/tools/Report.h>
 
 #include "tools/text/Ascii.h"
@@ -113,13 +114,7 @@ ReportWritten WriteReport(cadxmlcfg::Standard& standard, const std::string& cfgD
         return written;
     };
     std::string directory = cfgDir;
-    if (directory.empty()) {
-        // The directory the standard reads from: the path of a file, without the file's name.
-        const cadxmlcfg::FileDescription& first = *cadxmlcfg::Descriptions().front();
-        const std::string path = standard.PathOf(first).str();
-        const std::size_t name = std::strlen(first.fileName);
-        directory = path.size() > name ? path.substr(0, path.size() - name - 1) : ".";
-    }
+    if (directory.empty()) directory = StandardDirectory(standard);
     std::string error;
     const Refusal refusal = MayWrite(options.output, options.overwrite, error);
     if (refusal != Refusal::None) return refused(refusal, error);
