@@ -143,7 +143,8 @@ def named_tuple(cls):
     lines = ["class %s(NamedTuple):\n%s" % (cls.__name__, docstring(cls.__doc__, "    "))]
     for field in cls._fields:
         signature, rest = split_doc(getattr(cls, field))
-        lines.append("    %s: %s\n%s" % (field, signature[len("(self) -> "):], docstring(rest, "    ")))
+        default = " = ..." if field in cls._field_defaults else ""
+        lines.append("    %s: %s%s\n%s" % (field, signature[len("(self) -> "):], default, docstring(rest, "    ")))
     return "".join(lines) + "\n"
 
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -56,7 +57,7 @@ auto Released(F&& run) -> decltype(run()) {
 // The classes of the answers, made once at import and kept for the life of the process.
 struct Types {
     py::object location, finding, exportedLayer, counts, exported, page, fieldChange, recordChange,
-        fileChanges, queryChange, diff, error;
+        fileChanges, queryChange, diff, layerFacts, entityFacts, verdict, error;
 };
 Types& Made() {
     static Types* types = new Types();
@@ -72,11 +73,12 @@ struct TupleField {
 // An immutable class of named values (collections.namedtuple, so that it compares, hashes and
 // pickles by value); each field's doc starts with its type, for the stub.
 py::object NamedTuple(py::module_& m, const char* name, const char* doc,
-                      std::initializer_list<TupleField> fields) {
+                      std::initializer_list<TupleField> fields, py::tuple defaults = py::tuple()) {
     py::list names;
     for (const TupleField& f : fields) names.append(f.name);
     py::object cls = py::module_::import("collections")
-                         .attr("namedtuple")(name, names, py::arg("module") = "cadxmlcfg");
+                         .attr("namedtuple")(name, names, py::arg("defaults") = defaults,
+                                             py::arg("module") = "cadxmlcfg");
     cls.attr("__doc__") = doc;
     for (const TupleField& f : fields)
         cls.attr(f.name).attr("__doc__") = std::string("(self) -> ") + f.type + "\n\n" + f.doc;
@@ -291,6 +293,108 @@ py::object ExportDrawing(Holder& holder, const py::object& path, const py::objec
                            Str(report.unwritten));
 }
 
+// --- Entities judged one at a time -----------------------------------------------------------
+
+// A text attribute of facts given from Python.
+std::string TextOf(const py::handle& facts, const char* name) {
+    std::string text;
+    py::object value = facts.attr(name);
+    if (!Utf8Of(value.ptr(), text)) {
+        if (!PyErr_Occurred()) WrongType("judge", name, "str", value.ptr());
+        throw py::error_already_set();
+    }
+    return text;
+}
+
+drawing::LayerFacts LayerFactsOf(const py::handle& facts) {
+    drawing::LayerFacts layer;
+    layer.name = TextOf(facts, "name");
+    layer.colour = facts.attr("colour").cast<int>();
+    layer.trueColour = facts.attr("true_colour").cast<bool>();
+    layer.rgb = facts.attr("rgb").cast<unsigned>();
+    layer.lineType = TextOf(facts, "line_type");
+    layer.line = facts.attr("line").cast<long>();
+    return layer;
+}
+
+drawing::EntityFacts EntityFactsOf(const py::handle& facts) {
+    drawing::EntityFacts entity;
+    entity.handle = TextOf(facts, "handle");
+    entity.layer = TextOf(facts, "layer");
+    entity.entityType = TextOf(facts, "entity_type");
+    entity.code = TextOf(facts, "code");
+    entity.blockName = TextOf(facts, "block_name");
+    entity.colour = facts.attr("colour").cast<int>();
+    entity.trueColour = facts.attr("true_colour").cast<bool>();
+    entity.rgb = facts.attr("rgb").cast<unsigned>();
+    entity.lineType = TextOf(facts, "line_type");
+    py::object values = facts.attr("values");
+    if (py::isinstance<py::dict>(values)) values = values.attr("items")();
+    for (py::handle pair : py::iter(values)) {
+        const py::tuple both = py::tuple(py::reinterpret_borrow<py::object>(pair));
+        std::string code, value;
+        if (both.size() != 2 || !Utf8Of(both[0].ptr(), code) || !Utf8Of(both[1].ptr(), value)) {
+            if (!PyErr_Occurred()) throw py::type_error("judge() values must be pairs of str");
+            throw py::error_already_set();
+        }
+        entity.values.emplace_back(std::move(code), std::move(value));
+    }
+    for (py::handle point : py::iter(facts.attr("coordinates"))) {
+        const py::tuple xyz = py::tuple(py::reinterpret_borrow<py::object>(point));
+        if (xyz.size() != 2 && xyz.size() != 3)
+            throw py::type_error("judge() coordinates must be (x, y) or (x, y, z) points");
+        entity.coordinates.push_back({xyz[0].cast<double>(), xyz[1].cast<double>(),
+                                      xyz.size() == 3 ? xyz[2].cast<double>() : 0.0});
+    }
+    entity.closed = facts.attr("closed").cast<bool>();
+    return entity;
+}
+
+// A judge of the entities of one drawing, for a Python Standard that it keeps alive. Calls
+// release the GIL and take turns.
+class Judge {
+  public:
+    Judge(py::object standard, const drawing::JudgeOptions& options)
+        : m_standard(std::move(standard)) {
+        Holder& holder = m_standard.cast<Holder&>();
+        m_judge = Released(
+            [&] { return std::make_unique<drawing::EntityJudge>(holder.standard(), options); });
+        if (!m_judge->Error().empty()) Raise(m_judge->Error());
+    }
+
+    py::list SetLayers(const py::object& layers) {
+        std::vector<drawing::LayerFacts> facts;
+        for (py::handle layer : py::iter(layers)) facts.push_back(LayerFactsOf(layer));
+        return DrawingFindings(Turn([&] { return m_judge->SetLayers(facts); }));
+    }
+
+    py::object JudgeEntity(const py::object& entity) {
+        const drawing::EntityFacts facts = EntityFactsOf(entity);
+        const drawing::EntityVerdict v = Turn([&] { return m_judge->Judge(facts); });
+        py::tuple values(v.values.size());
+        for (std::size_t i = 0; i < v.values.size(); ++i)
+            values[i] = py::make_tuple(Str(v.values[i].first), Str(v.values[i].second));
+        return Made().verdict(v.judged, py::tuple(DrawingFindings(v.findings)), Str(v.code),
+                              v.layerDefined, Str(v.gisLayer), v.exportable, values);
+    }
+
+    py::list UndefinedLayers() {
+        return DrawingFindings(Turn([&] { return m_judge->UndefinedLayers(); }));
+    }
+
+  private:
+    template <class F>
+    auto Turn(F&& run) -> decltype(run()) {
+        py::gil_scoped_release release;
+        std::lock_guard<std::mutex> turn(m_turn);
+        return run();
+    }
+
+    py::object m_standard;
+    std::unique_ptr<drawing::EntityJudge> m_judge;
+    std::mutex m_turn;
+};
+
 py::object Diff(const py::object& older, const py::object& newer) {
     const StandardArgument a = StandardOf(older);
     const StandardArgument b = StandardOf(newer);
@@ -433,6 +537,48 @@ void DefineToolTypes(py::module_& m) {
          {"key", "str", "The key it was asked."},
          {"before", "str | None", "The older answer in words; None when nothing was found."},
          {"after", "str | None", "The newer answer; None when nothing was found."}});
+    t.layerFacts = NamedTuple(
+        m, "LayerFacts",
+        "A layer of a drawing, whose colour and line type its entities drawn ByLayer take.",
+        {{"name", "str", "The layer's name."},
+         {"colour", "int", "Its colour number, 1 to 255; any other: no colour given."},
+         {"true_colour", "bool", "Whether rgb is its colour."},
+         {"rgb", "int", "With true_colour, the colour as 0xRRGGBB."},
+         {"line_type", "str", "Its line type; empty when not given."},
+         {"line", "int", "Where the drawing gives it (a DXF line); 0 when not known."}},
+        py::make_tuple(0, false, 0, "", 0));
+    t.entityFacts = NamedTuple(
+        m, "EntityFacts",
+        "An entity as a CAD program holds it: what its judgement by the standard needs, with no "
+        "file behind it.",
+        {{"handle", "str", "Named by its findings; may be empty."},
+         {"layer", "str", "The drawing layer it is on."},
+         {"entity_type", "str", "The DXF entity name: LWPOLYLINE, INSERT, POINT, HATCH..."},
+         {"code", "str",
+          "Its entity code; empty for none, and then a block reference takes the code whose Ent "
+          "names its block."},
+         {"block_name", "str", "A block reference's block; empty for other entities."},
+         {"colour", "int",
+          "The colour number as drawn: 1 to 255, 0 ByBlock, 256 ByLayer; any other is no colour."},
+         {"true_colour", "bool", "Whether rgb is its colour."},
+         {"rgb", "int", "With true_colour, the colour as 0xRRGGBB."},
+         {"line_type", "str", "The line type as drawn: a name, ByLayer or empty, or ByBlock."},
+         {"values", "Iterable[tuple[str, str]] | dict[str, str]",
+          "CAD attribute codes and values; the first of a code wins."},
+         {"coordinates", "Iterable[tuple[float, float] | tuple[float, float, float]]",
+          "The figure: no point, one, or the line through the points."},
+         {"closed", "bool", "The line closes from the last point back to the first."}},
+        py::make_tuple("", "", "", "", "", 256, false, 0, "", py::tuple(), py::tuple(), false));
+    t.verdict = NamedTuple(
+        m, "Verdict", "What became of one entity judged; immutable.",
+        {{"judged", "bool", "Whether it was judged."},
+         {"findings", "tuple[Finding, ...]", "Its findings, in a drawing check's order."},
+         {"code", "str", "The code it was judged by: its own, else its block's; empty for none."},
+         {"layer_defined", "bool", "Whether its layer is in CADLayerSet.xml."},
+         {"gis_layer", "str", "The code of the GIS layer it is meant for; empty for none."},
+         {"exportable", "bool", "Whether an export can write it there."},
+         {"values", "tuple[tuple[str, str], ...]",
+          "The GIS fields that get a value, in the layer's order, each with its text."}});
     t.diff = NamedTuple(
         m, "Diff", "What differs between two standards; immutable. Both empty: they are equal.",
         {{"files", "tuple[FileChanges, ...]",
@@ -481,6 +627,35 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
             "changed since. The page replaces path whole, and only when path is an earlier "
             "page; never a file named as a definition file. A definition loaded before shows "
             "no line numbers. Raises cadxmlcfg.Error when it cannot be written.");
+    py::class_<Judge>(
+        m, "EntityJudge",
+        "Judges entities given as facts (EntityFacts), one at a time, as check_drawing judges "
+        "the entities it reads, for a CAD host that checks each entity as its user draws it. "
+        "Calls release the GIL; threads take turns.")
+        .def("set_layers", &Judge::SetLayers, py::arg("layers"),
+             "set_layers(self, layers: Iterable[LayerFacts]) -> list[Finding]\n\nThe drawing's "
+             "layers, in place of those given before: the findings about them.")
+        .def("judge", &Judge::JudgeEntity, py::arg("entity"),
+             "judge(self, entity: EntityFacts) -> Verdict\n\nIts findings and where it goes in "
+             "the GIS.")
+        .def("undefined_layers", &Judge::UndefinedLayers,
+             "undefined_layers(self) -> list[Finding]\n\nThe layers that entities judged so "
+             "far are on and CADLayerSet.xml lacks, each once with the count of its entities.");
+    cls.def(
+        "entity_judge",
+        [](const py::object& self, const std::string& name, const py::object& xdataApp,
+           const py::object& ignore) {
+            drawing::JudgeOptions options;
+            options.drawing = name;
+            XdataApp("entity_judge", xdataApp, options.convention);
+            options.ignored = IgnoredRules("entity_judge", ignore, drawing::DrawingRules());
+            return std::make_unique<Judge>(self, options);
+        },
+        py::arg("drawing") = "", py::arg("xdata_app") = py::none(), py::arg("ignore") = py::tuple(),
+        "entity_judge(self, drawing: str = '', xdata_app: str | None = None, ignore: "
+        "Iterable[str] = ()) -> EntityJudge\n\nA judge of the entities of one drawing, named "
+        "drawing in the findings, by this standard. Raises cadxmlcfg.Error when the standard "
+        "does not load.");
     m.def("diff", &Diff, py::arg("old"), py::arg("new"),
           "diff(old: Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes], new: "
           "Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Diff\n\nCompares "

@@ -106,6 +106,30 @@ def test_export_drawing_returns_what_it_wrote_per_gis_layer(sample, drawing, tmp
     assert again.layers == result.layers and [f.rule for f in again.findings] == ["no-code"]
 
 
+def test_an_entity_made_up_is_judged_as_the_drawing_check_judges_it(sample, drawing):
+    path, good, bad = drawing
+    judge = sample.entity_judge(str(path))
+    assert judge.set_layers([cadxmlcfg.LayerFacts("控制点", 1, line_type="Continuous")]) == []
+    station = cadxmlcfg.EntityFacts(handle=good, layer="控制点", entity_type="INSERT", block_name="SJD",
+                                    code="110101", values={"DM": "北山", "GC": "1"},
+                                    coordinates=[(510010, 3410010)])
+    verdict = judge.judge(station)
+    assert (verdict.judged, verdict.findings, verdict.gis_layer, verdict.exportable) == (True, (), "CPTP", True)
+    assert ("NAME", "北山") in verdict.values
+    unknown = judge.judge(station._replace(handle=bad, entity_type="POINT", block_name="", code="999999"))
+    [finding] = unknown.findings
+    [checked] = [f for f in sample.check_drawing(path) if f.handle == bad]
+    assert (finding.rule, finding.message, finding.file) == (checked.rule, checked.message, checked.file)
+    judge.judge(station._replace(layer="nowhere"))
+    assert [(f.rule, f.layer) for f in judge.undefined_layers()] == [("undefined-layer", "nowhere")]
+    for wrong in (station._replace(layer=1), station._replace(values=[("DM",)]),
+                  station._replace(coordinates=[(1,)])):
+        with pytest.raises(TypeError):
+            judge.judge(wrong)
+    with pytest.raises(cadxmlcfg.Error, match="CADLayerSet.xml"):
+        cadxmlcfg.Standard(path.parent).entity_judge()
+
+
 def test_findings_and_exports_pickle_and_a_pool_ships_them(sample, drawing, tmp_path):
     path = drawing[0]
     exported = sample.export_drawing(path, tmp_path / "out.gpkg")

@@ -71,7 +71,8 @@ def test_queries_on_the_sample(sample, query, args, answer):
 
 def test_the_table_runs_every_query(sample):
     queries = {n for n, v in vars(cadxmlcfg.Standard).items() if not n.startswith("_") and callable(v)}
-    capabilities = {"status", "check", "check_drawing", "export_drawing", "report"}
+    capabilities = {"status", "check", "check_drawing", "export_drawing", "report",
+                    "entity_judge"}
     assert queries - capabilities == {q for q, _, _ in SAMPLE}
     assert len(queries - capabilities) == 22
 
