@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AsciiCase.h"
 #include "foundation/XmlStream.h"
 
 namespace cadxmlcfg {
 namespace core {
 
 namespace {
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 // The name of an element or attribute as written, prefix included.
 const char* QualifiedName(const char* prefix, const char* local, std::string& buffer) {

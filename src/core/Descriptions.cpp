@@ -7,29 +7,16 @@
 #include <cadxmlcfg/core/ReadListener.h>
 
 #include "core/Descriptions.h"
+#include "foundation/AsciiCase.h"
 
 namespace cadxmlcfg {
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b) { return CComString(a).CompareNoCase(b) == 0; }
-
 std::string Trimmed(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return std::string();
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-// Equal but for ASCII letter case, as the reader compares attribute names.
-bool SameAscii(const char* a, const std::string& b) {
-    std::size_t i = 0;
-    for (; a[i] && i < b.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return !a[i] && i == b.size();
 }
 
 // A whole number written as one: a sign, then digits, nothing else (within the range of long).
@@ -101,7 +88,7 @@ const ValueTerm* ValueDescription::Term(const std::string& text) const {
     const bool isNumber = WholeNumber(t, number);
     for (const ValueTerm& term : terms) {
         if (isNumber ? WholeNumber(term.value, termNumber) && termNumber == number
-                     : SameAscii(term.value, t))
+                     : EqualNoCase(term.value, t))
             return &term;
     }
     return nullptr;

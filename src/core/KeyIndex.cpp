@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "foundation/AsciiCase.h"
+
 namespace cadxmlcfg {
 namespace core {
 
 namespace {
-
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -48,7 +48,7 @@ std::size_t KeyHash::operator()(const std::string& s) const noexcept {
     unsigned filled = 0;
     for (const char c : s) {
         const unsigned char b = static_cast<unsigned char>(c);
-        word |= static_cast<std::uint64_t>(fold ? Fold(b) : b) << (8 * filled);
+        word |= static_cast<std::uint64_t>(fold ? FoldAscii(b) : b) << (8 * filled);
         if (++filled == 8) {
             h = Mix(h ^ word, k2);
             word = 0;
@@ -60,12 +60,7 @@ std::size_t KeyHash::operator()(const std::string& s) const noexcept {
 
 bool KeyEqual::operator()(const std::string& a, const std::string& b) const noexcept {
     if (mode == Case::Exact) return a == b;
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return EqualNoCase(a, b);
 }
 
 FoldedSet::FoldedSet(std::size_t capacity) {

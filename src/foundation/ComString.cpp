@@ -10,15 +10,15 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "foundation/AsciiCase.h"
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+namespace {
 
 int CompareFolded(const std::string& a, const char* b, std::size_t blen) {
     const std::size_t n = a.size() < blen ? a.size() : blen;
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
+        const unsigned char x = cadxmlcfg::FoldAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char y = cadxmlcfg::FoldAscii(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == blen) return 0;
@@ -99,6 +99,17 @@ int CComString::CompareNoCase(const char* text) const {
 
 int CComString::CompareNoCase(const CComString& text) const {
     return CompareFolded(m_s, text.m_s.data(), text.m_s.size());
+}
+
+CComString& CComString::MakeLower() {
+    for (char& c : m_s) c = static_cast<char>(cadxmlcfg::FoldAscii(static_cast<unsigned char>(c)));
+    return *this;
+}
+
+CComString& CComString::MakeUpper() {
+    for (char& c : m_s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return *this;
 }
 
 int CComString::Find(const CComString& what, int start) const {

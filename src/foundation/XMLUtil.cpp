@@ -1,5 +1,6 @@
 #include <cadxmlcfg/foundation/XMLUtil.h>
 
+#include "foundation/AsciiCase.h"
 #include "foundation/XmlStream.h"
 
 #include <fcntl.h>
@@ -582,14 +583,12 @@ bool NameEquals(const xmlNode* node, const char* name) {
     return std::strcmp(local, name) == 0;
 }
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // The rest of text after a leading part, ASCII letter case ignored; nullptr when part does not
 // lead.
 const char* AfterNoCase(const char* text, const char* part) {
     for (; *part; ++text, ++part) {
-        if (FoldAscii(static_cast<unsigned char>(*text)) !=
-            FoldAscii(static_cast<unsigned char>(*part)))
+        if (cadxmlcfg::FoldAscii(static_cast<unsigned char>(*text)) !=
+            cadxmlcfg::FoldAscii(static_cast<unsigned char>(*part)))
             return nullptr;
     }
     return text;
