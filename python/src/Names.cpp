@@ -2,11 +2,14 @@
 
 #include <cctype>
 
+#include <cadxmlcfg/tools/Words.h>
+
 namespace cadpy {
 
 using cadxmlcfg::Compare;
 using cadxmlcfg::LookupDescription;
 using cadxmlcfg::Match;
+using cadxmlcfg::tools::Plural;
 
 namespace {
 
@@ -14,16 +17,6 @@ bool Upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
 bool Lower(char c) {
     return std::islower(static_cast<unsigned char>(c)) != 0 ||
            std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string Plural(const std::string& word) {
-    if (word.empty()) return word;
-    const char last = word.back();
-    if (last == 's' || last == 'x' ||
-        (word.size() > 1 && word.compare(word.size() - 2, 2, "sh") == 0) ||
-        (word.size() > 1 && word.compare(word.size() - 2, 2, "ch") == 0))
-        return word + "es";
-    return word + "s";
 }
 
 const char* CaseWords(Compare compare) {

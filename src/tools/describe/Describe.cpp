@@ -182,10 +182,6 @@ std::string DefaultWords(Style style, const LevelDescription& level, const Key& 
     return text;
 }
 
-std::string Article(const std::string& noun) {
-    return std::strchr("aeiou", noun.empty() ? 'x' : noun[0]) ? "an " : "a ";
-}
-
 bool Identifies(const FileDescription& file, bool nested, const FieldDescription& field) {
     for (const cadxmlcfg::IdentifierDescription& id : file.identifiers)
         if (id.nested == nested && std::strcmp(id.field, field.name) == 0) return true;
@@ -249,11 +245,10 @@ std::string LinkWords(Style style, const FileDescription& holder, const LinkDesc
     const FileDescription* target = cadxmlcfg::FindDescription(link.target);
     if (!target) return std::string("names a record of ") + link.target;
     const LevelDescription& level = LevelOf(*target, link.targetNested);
-    std::string text = "links to " + Name(style, target->fileName) + ": names " +
-                       (link.targetNested ? "one of the " + Plural(level.noun)
-                                          : Article(level.noun) + level.noun) +
-                       " by its " +
-                       Name(style, KeyOf(*target, link.targetNested, link.targetField));
+    std::string text =
+        "links to " + Name(style, target->fileName) + ": names " +
+        (link.targetNested ? "one of the " + Plural(level.noun) : WithArticle(level.noun)) +
+        " by its " + Name(style, KeyOf(*target, link.targetNested, link.targetField));
     if (link.targetNested) {
         text += link.within ? " in the " + std::string(target->record->noun) + " that " +
                                   Name(style, link.within) + " leads to"
@@ -411,9 +406,8 @@ std::string NestedWords(Style style, const FileDescription& file) {
     std::string text = "Nested records: each element child of ";
     if (record.nesting == Nesting::Container)
         text += "the first " + Tag(style, record.container) + " child element of ";
-    text += Article(record.noun) + record.noun + "'s element is one " + noun +
-            ", whatever its name (" + Name(style, "cadcfg new") + " writes " +
-            Tag(style, ElementName(*nested)) + ")";
+    text += WithArticle(record.noun) + "'s element is one " + noun + ", whatever its name (" +
+            Name(style, "cadcfg new") + " writes " + Tag(style, ElementName(*nested)) + ")";
     if (record.nestedField)
         text +=
             "; they are the " + std::string(record.noun) + "'s " + Name(style, record.nestedField);
@@ -421,7 +415,7 @@ std::string NestedWords(Style style, const FileDescription& file) {
 }
 
 std::string KeysHeading(const Layout& layout) {
-    std::string text = "Keys of " + Article(layout.level->noun) + layout.level->noun;
+    std::string text = "Keys of " + WithArticle(layout.level->noun);
     if (!layout.when.empty()) text += " (" + layout.when + ")";
     return text;
 }
@@ -667,8 +661,9 @@ std::string ArgumentWords(Style style, const cadxmlcfg::QueryArgument& argument)
     if (!file || !lookup) return argument.what;
     const LevelDescription& level = LevelOf(*file, lookup->nested);
     return std::string(argument.what) + ": the " +
-           Name(style, KeyOf(*file, lookup->nested, lookup->field)) + " of " + Article(level.noun) +
-           level.noun + " in " + Name(style, file->fileName) + ", " + CompareWords(lookup->compare);
+           Name(style, KeyOf(*file, lookup->nested, lookup->field)) + " of " +
+           WithArticle(level.noun) + " in " + Name(style, file->fileName) + ", " +
+           CompareWords(lookup->compare);
 }
 
 Json FieldRefJson(const cadxmlcfg::FieldRef& ref) {
@@ -749,13 +744,13 @@ std::string OutputWords(Style style, const cadxmlcfg::QueryOutput& o) {
     std::string text;
     switch (o.kind) {
         case Kind::Text:
-            text = "the " + key + " of " + Article(level->noun) + level->noun + in;
+            text = "the " + key + " of " + WithArticle(level->noun) + in;
             break;
         case Kind::Texts:
             text = "the " + key + " values of " + Plural(level->noun) + in + ", in order";
             break;
         case Kind::Record:
-            text = Article(level->noun) + level->noun + in;
+            text = WithArticle(level->noun) + in;
             break;
         case Kind::Records:
             text = Plural(level->noun) + in + ", in order";
@@ -842,9 +837,7 @@ std::string DescribeText(const Files& files, std::size_t width) {
                     line("      " + note, 8);
             }
             if (!layout.level->rules.empty()) {
-                line("  Rules of " + Article(layout.level->noun) + layout.level->noun +
-                         ", for the tools:",
-                     4);
+                line("  Rules of " + WithArticle(layout.level->noun) + ", for the tools:", 4);
                 for (const RecordRuleDescription& rule : layout.level->rules)
                     line("    " + RuleWords(rule), 6);
             }
@@ -917,8 +910,7 @@ std::string DescribeMarkdown(const Files& files) {
                        " |\n";
             }
             if (!layout.level->rules.empty()) {
-                out += "\nRules of " + Article(layout.level->noun) + layout.level->noun +
-                       ", for the tools:\n\n";
+                out += "\nRules of " + WithArticle(layout.level->noun) + ", for the tools:\n\n";
                 for (const RecordRuleDescription& rule : layout.level->rules)
                     out += "- " + RuleWords(rule) + "\n";
             }

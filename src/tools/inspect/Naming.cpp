@@ -86,13 +86,4 @@ std::string ElementName(const cadxmlcfg::LevelDescription& level) {
     return name;
 }
 
-std::string Plural(const std::string& noun) {
-    if (noun.empty()) return noun;
-    const char last = noun.back();
-    if (last == 'y' && noun.size() > 1 && !std::strchr("aeiou", noun[noun.size() - 2]))
-        return noun.substr(0, noun.size() - 1) + "ies";
-    if (last == 's' || last == 'x') return noun + "es";
-    return noun + "s";
-}
-
 }  // namespace cadxmlcfg::tools

@@ -152,14 +152,8 @@ std::string Comment(std::string text, std::size_t indent) {
            "\n";
 }
 
-bool SameAttribute(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int x = std::tolower(static_cast<unsigned char>(*a));
-        const int y = std::tolower(static_cast<unsigned char>(*b));
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
+// As the reader compares attribute names: ASCII letter case ignored.
+bool SameAttribute(const char* a, const char* b) { return CComString(a).CompareNoCase(b) == 0; }
 
 std::size_t IndexOf(const LevelDescription& level, const char* name) {
     const FieldDescription* f = level.Field(name);
