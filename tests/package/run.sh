@@ -6,7 +6,8 @@
 # - the tools library exports its interface only;
 # - a host outside the tree builds and runs through find_package(cadxmlcfg), then through
 #   pkg-config; so does a host of the tools library, which checks the sample standard and sheet,
-#   judges an entity of its own and exports the sheet;
+#   judges an entity of its own and exports the sheet, and so does a Python script of the
+#   installed module;
 # - a parent project that adds the source tree with add_subdirectory builds as C++20, and none
 #   of the project's warning or sanitizer flags reach the parent's own code.
 set -euo pipefail
@@ -144,6 +145,10 @@ $read"
 if [ "$tools" = ON ]; then
     /usr/bin/python3 "$source_dir/examples/drawings/make_sheet.py" "$work/drawings" >/dev/null
     tools_host_runs find_package "$work/export.gpkg" "$work/host-build/tools_host"
+    if [ -n "$module" ]; then
+        tools_host_runs Python "$work/export-py.gpkg" env PYTHONPATH="$prefix/$site" \
+            /usr/bin/python3 "$here/host/tools.py"
+    fi
 fi
 
 # The .pc file forces no language standard and no run path: the host chooses both.
