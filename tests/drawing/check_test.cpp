@@ -15,7 +15,7 @@
 
 #include "DrawingTesting.h"
 #include "cadcfg/DrawingCommands.h"
-#include "tools/drawing/Encoding.h"
+#include "tools/drawing/CodePages.h"
 #include "tools/drawing/Fields.h"
 #include "tools/drawing/Judge.h"
 #include "tools/drawing/Reader.h"

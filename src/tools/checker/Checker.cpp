@@ -12,7 +12,7 @@
 
 #include <cadxmlcfg/foundation/ComString.h>
 
-#include "tools/checker/Encoding.h"
+#include "tools/checker/EncodingCheck.h"
 #include "tools/checker/Internal.h"
 
 namespace cadxmlcfg::tools {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/drawing/Encoding.h"
+#include "tools/drawing/CodePages.h"
 
 namespace cadxmlcfg::tools::drawing {
 

@@ -12,7 +12,7 @@
 
 #include <cadxmlcfg/tools/Drawing.h>
 #include <cadxmlcfg/tools/Options.h>
-#include "tools/drawing/Output.h"
+#include "tools/drawing/ExportDataset.h"
 #include "tools/drawing/Placing.h"
 #include "tools/drawing/Walk.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/drawing/Encoding.h"
+#include "tools/drawing/CodePages.h"
 #include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {

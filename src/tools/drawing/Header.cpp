@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tools/checker/FieldValues.h"
-#include "tools/drawing/Encoding.h"
+#include "tools/drawing/CodePages.h"
 #include "tools/drawing/Reader.h"
 
 namespace cadxmlcfg::tools::drawing {

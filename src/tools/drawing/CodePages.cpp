@@ -1,4 +1,4 @@
-#include "tools/drawing/Encoding.h"
+#include "tools/drawing/CodePages.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "tools/checker/Encoding.h"
+#include "tools/checker/EncodingCheck.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "tools/drawing/Output.h"
+#include "tools/drawing/ExportDataset.h"
 
 #include <sys/stat.h>
 
