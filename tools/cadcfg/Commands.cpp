@@ -19,6 +19,7 @@
 #include <cadxmlcfg/tools/Inspect.h>
 #include <cadxmlcfg/tools/NewStandard.h>
 #include "cadcfg/HelpFormat.h"
+#include "cadcfg/Print.h"
 
 namespace cadcfg {
 
@@ -29,9 +30,6 @@ namespace {
 using cadxmlcfg::FileDescription;
 using cadxmlcfg::LookupDescription;
 using cadxmlcfg::Standard;
-
-void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 using Json = nlohmann::ordered_json;
 

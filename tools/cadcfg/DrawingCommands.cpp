@@ -13,6 +13,8 @@
 #include <cadxmlcfg/tools/Options.h>
 #include <cadxmlcfg/tools/StopSignals.h>
 
+#include "cadcfg/Print.h"
+
 namespace cadcfg {
 
 using namespace cadxmlcfg::tools;
@@ -21,9 +23,6 @@ using namespace cadxmlcfg::tools::drawing;
 namespace {
 
 constexpr int kOk = 0, kFindings = 1, kCannotRun = 2;
-
-void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // An error of the command: on standard error, and as the document of a run that could not run
 // with --format json or sarif, so that standard output still holds one document.
