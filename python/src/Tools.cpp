@@ -624,9 +624,10 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
             "Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes] | None = None) -> "
             "Page\n\nWrites the standard as one HTML page, with the checker's findings at the "
             "records they concern and, given diff (an older version, or its directory), what "
-            "changed since. The page replaces path whole, and only when path is an earlier "
-            "page; never a file named as a definition file. A definition loaded before shows "
-            "no line numbers. Raises cadxmlcfg.Error when it cannot be written.");
+            "changed since. The page is written whole: as a new file, or in place of an earlier "
+            "page, never of another file or of one named as a definition file. A definition "
+            "loaded before shows no line numbers. Raises cadxmlcfg.Error when it cannot be "
+            "written.");
     py::class_<Judge>(
         m, "EntityJudge",
         "Judges entities given as facts (EntityFacts), one at a time, as check_drawing judges "
