@@ -14,6 +14,7 @@
 
 #include "tools/checker/EncodingCheck.h"
 #include "tools/checker/Internal.h"
+#include "tools/text/LoadFailureWords.h"
 
 namespace cadxmlcfg::tools {
 
@@ -324,7 +325,7 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
                 struct stat st;
                 reason = ::stat(state.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
                              ? "it is a directory"
-                             : "it is not a regular file";
+                             : WordsOf(LoadFailure::NotRegularFile).sentence;
                 break;
             }
             case LoadFailure::Unreadable:
@@ -402,24 +403,16 @@ void Sink::Add(const std::string& rule, const std::string& file, long line, long
 
 std::string WhyNotLoaded(const CheckedFile& file) {
     const Standard::LoadState& state = file.state;
-    const std::string at = state.line > 0 ? " at line " + std::to_string(state.line) : "";
+    const std::string said = WordsOf(state.failure).sentence;
     switch (state.failure) {
-        case LoadFailure::Missing:
-            return "it is missing";
-        case LoadFailure::NotRegularFile:
-            return "it is not a regular file";
-        case LoadFailure::Unreadable:
-            return "it cannot be read";
         case LoadFailure::NotWellFormed:
-            return "it is not well-formed XML" + at;
-        case LoadFailure::WrongRoot:
-            return "its document element is <" + state.root + ">, not <" + file.file->root + ">";
         case LoadFailure::OverLimit:
-            return "it is over a limit the library sets on hostile files" + at;
-        case LoadFailure::None:
-            break;
+            return state.line > 0 ? said + " at line " + std::to_string(state.line) : said;
+        case LoadFailure::WrongRoot:
+            return said + " <" + state.root + ">, not <" + file.file->root + ">";
+        default:
+            return said;
     }
-    return "it was not loaded";
 }
 
 std::string Joined(const std::vector<std::string>& items) {

@@ -7,6 +7,7 @@
 
 #include "tools/inspect/RecordJson.h"
 #include "tools/inspect/RecordText.h"
+#include "tools/text/LoadFailureWords.h"
 
 namespace cadxmlcfg::tools {
 
@@ -51,43 +52,40 @@ FileState StateOf(const FileDescription& file, const Standard::LoadState& load) 
         words.token = words.text = "loaded";
         return state;
     }
+    const LoadFailureWords& said = WordsOf(load.failure);
+    words.token = said.token;
+    words.remedy = said.remedy;
     switch (load.failure) {
         case LoadFailure::Missing:
-            words.token = words.text = "missing";
-            words.remedy =
-                "Put the file there, or give the directory that holds it with --cfg DIR.";
+            words.text = said.state;
             break;
         case LoadFailure::NotRegularFile:
         case LoadFailure::Unreadable:
-            words.token = "unreadable";
-            words.text = "unreadable" + (reason.empty() ? "" : ": " + reason);
-            words.remedy = "Make it a regular file that this user may read.";
+            words.text =
+                WordsOf(LoadFailure::Unreadable).state + (reason.empty() ? "" : ": " + reason);
             break;
         case LoadFailure::NotWellFormed:
         case LoadFailure::OverLimit: {
             const long line = load.line, column = load.column;
-            words.token = "not-well-formed";
-            words.text = "not well-formed at line " + std::to_string(line) +
+            words.text = WordsOf(LoadFailure::NotWellFormed).state +
+                         (" at line " + std::to_string(line)) +
                          (column > 0 ? ", column " + std::to_string(column) : "") +
                          (reason.empty() ? "" : ": " + reason);
-            words.remedy = "Correct the XML at that place.";
             state.details["line"] = line;
             state.details["column"] = column;
             break;
         }
         case LoadFailure::WrongRoot: {
             const std::string& found = load.root;
-            words.token = "wrong-root";
-            words.text = "wrong document element" + (found.empty() ? "" : " <" + found + ">") +
-                         ", expected <" + file.root + ">";
-            words.remedy = std::string("Rename the document element to <") + file.root + ">.";
+            words.text = said.state + (found.empty() ? "" : " <" + found + ">") + ", expected <" +
+                         file.root + ">";
+            words.remedy = said.remedy + (" <" + std::string(file.root) + ">.");
             state.details["foundRoot"] = found;
             state.details["expectedRoot"] = file.root;
             return state;
         }
         case LoadFailure::None:
-            words.token = "not-loaded";
-            words.text = "not loaded";
+            words.text = said.state;
             return state;
     }
     if (!reason.empty()) state.details["reason"] = reason;

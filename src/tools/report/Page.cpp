@@ -7,6 +7,7 @@
 #include "tools/report/Html.h"
 #include "tools/report/Palette.h"
 #include "tools/text/Ascii.h"
+#include "tools/text/LoadFailureWords.h"
 
 namespace cadxmlcfg::tools {
 namespace report {
@@ -17,7 +18,6 @@ using cadxmlcfg::Conversion;
 using cadxmlcfg::FieldDescription;
 using cadxmlcfg::LevelDescription;
 using cadxmlcfg::LinkDescription;
-using cadxmlcfg::LoadFailure;
 using cadxmlcfg::ValueDescription;
 using Follows = cadxmlcfg::ValueTerm::Follows;
 using Shown = ValueDescription::Shown;
@@ -25,23 +25,7 @@ using Shown = ValueDescription::Shown;
 std::string FailureText(const cadxmlcfg::Standard::LoadState& s) {
     if (s.loaded) return "loaded";
     if (!s.tried) return "not read";
-    switch (s.failure) {
-        case LoadFailure::Missing:
-            return "missing";
-        case LoadFailure::NotRegularFile:
-            return "not a regular file";
-        case LoadFailure::Unreadable:
-            return "unreadable";
-        case LoadFailure::NotWellFormed:
-            return "not well-formed";
-        case LoadFailure::WrongRoot:
-            return "wrong document element";
-        case LoadFailure::OverLimit:
-            return "over a limit";
-        case LoadFailure::None:
-            break;
-    }
-    return "not loaded";
+    return WordsOf(s.failure).state;
 }
 
 }  // namespace
