@@ -252,6 +252,8 @@ py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& 
     options.ignored = IgnoredRules("check_drawing", ignore, drawing::DrawingRules());
     drawing::FindingList found;
     options.findings = &found;
+    // The mentions of options stay marked, to be spelled as arguments once the GIL is held again.
+    options.words = &tools::Mention;
     const drawing::DrawingReport report =
         Released([&] { return drawing::CheckDrawing(holder.standard(), options); });
     if (!report.ran) Raise(report.error);
@@ -271,6 +273,8 @@ py::object ExportDrawing(Holder& holder, const py::object& path, const py::objec
     XdataApp("export_drawing", xdataApp, options.convention);
     drawing::FindingList found;
     options.findings = &found;
+    // The mentions of options stay marked, to be spelled as arguments once the GIL is held again.
+    options.words = &tools::Mention;
     Interruption interruption;
     options.stopped = std::ref(interruption);
     const drawing::DrawingReport report =

@@ -101,17 +101,6 @@ int CComString::CompareNoCase(const CComString& text) const {
     return CompareFolded(m_s, text.m_s.data(), text.m_s.size());
 }
 
-CComString& CComString::MakeLower() {
-    for (char& c : m_s) c = static_cast<char>(cadxmlcfg::FoldAscii(static_cast<unsigned char>(c)));
-    return *this;
-}
-
-CComString& CComString::MakeUpper() {
-    for (char& c : m_s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return *this;
-}
-
 int CComString::Find(const CComString& what, int start) const {
     if (start < 0) start = 0;
     if (static_cast<std::size_t>(start) > m_s.size()) return -1;

@@ -264,6 +264,7 @@ CheckedDrawing CheckWith(const std::string& name, const std::string& encoding) {
     cadxmlcfg::tools::drawing::CheckOptions options;
     options.drawing = Drawings::Get().Path(name);
     options.encoding = encoding;
+    options.words = &cadcfg::OptionFlag;
     return Check(standard, options);
 }
 
@@ -411,9 +412,16 @@ TEST(DrawingReader, TheCodepageAsTheHeaderSpellsItOrAsAsked) {
 
     const CheckedDrawing nonsense = CheckWith("ansi99999.dxf", "NO-SUCH-ENCODING");
     EXPECT_FALSE(nonsense.ran);
-    EXPECT_NE(cadxmlcfg::tools::Spelled(nonsense.error, &cadcfg::OptionFlag)
-                  .find("--encoding NO-SUCH-ENCODING"),
-              std::string::npos);
+    EXPECT_NE(nonsense.error.find("--encoding NO-SUCH-ENCODING"), std::string::npos);
+    // A host that gives no words of its own reads the options by their fields' names, and no
+    // mark of them.
+    cadxmlcfg::tools::drawing::CheckOptions plain;
+    plain.drawing = Drawings::Get().Path("ansi99999.dxf");
+    plain.encoding = "NO-SUCH-ENCODING";
+    cadxmlcfg::Standard standard{CComString(SampleStandard())};
+    const std::string error = cadxmlcfg::tools::drawing::CheckDrawing(standard, plain).error;
+    EXPECT_NE(error.find("encoding NO-SUCH-ENCODING"), std::string::npos) << error;
+    EXPECT_EQ(error.find_first_of("\x1e\x1f"), std::string::npos) << error;
 }
 
 // GBK bytes in the extended data of an R2010 drawing, which is UTF-8.
@@ -428,9 +436,7 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     EXPECT_FALSE(found[0]->handle.empty());
     EXPECT_GT(found[0]->line, 0);
     EXPECT_NE(found[0]->message.find("likely in GBK"), std::string::npos) << found[0]->message;
-    EXPECT_NE(
-        cadxmlcfg::tools::Spelled(found[0]->message, &cadcfg::OptionFlag).find("--encoding CP936"),
-        std::string::npos);
+    EXPECT_NE(found[0]->message.find("--encoding CP936"), std::string::npos);
     const auto entities = ReadAll("r2010-gbk-xdata.dxf");
     ASSERT_EQ(entities.size(), 1u);
     ASSERT_NE(entities[0].Value("DM"), nullptr);
@@ -447,10 +453,9 @@ TEST(DrawingCheck, TextsNotValidInTheEncodingAreFoundAndNotPassedOn) {
     found = OfRule(legacy, "undecodable-text");
     ASSERT_EQ(found.size(), 2u) << cadxmlcfg::tools::drawing::FormatText(legacy);
     EXPECT_NE(found[1]->message.find("not valid CP936"), std::string::npos) << found[1]->message;
-    EXPECT_NE(
-        cadxmlcfg::tools::Spelled(found[1]->message, &cadcfg::OptionFlag)
-            .find("likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding CP932 reads it so)"),
-        std::string::npos)
+    EXPECT_NE(found[1]->message.find(
+                  "likely in Shift-JIS ($DWGCODEPAGE ANSI_932; --encoding CP932 reads it so)"),
+              std::string::npos)
         << found[1]->message;
     const auto japanese = ReadAll("sjis-under-936.dxf", "CP932");
     ASSERT_EQ(japanese.size(), 1u);

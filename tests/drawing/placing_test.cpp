@@ -77,6 +77,7 @@ DrawingReport Export(const std::string& output, const std::string& format, bool 
                      const std::string& drawing = Drawings::Get().Path("sheet.dxf")) {
     cadxmlcfg::Standard standard{CComString(SampleStandard())};
     ExportOptions options;
+    options.words = &cadcfg::OptionFlag;
     options.drawing = drawing;
     options.output = output;
     options.format = format;
@@ -163,8 +164,7 @@ TEST(ExportPlacing, OverwriteReplacesOnlyWhatAnEarlierExportWrote) {
         const DrawingReport report = Export(output, c.format, c.overwrite, nullptr, drawing);
         if (!c.refusal.empty()) {
             EXPECT_FALSE(report.ran);
-            const std::string said = cadxmlcfg::tools::Spelled(report.error, &cadcfg::OptionFlag);
-            EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+            EXPECT_NE(report.error.find(c.refusal), std::string::npos) << report.error;
             EXPECT_EQ(Snapshot(dir.path()), before);
             continue;
         }

@@ -96,20 +96,6 @@ class BelowTheBar : public FindingSink {
     ProgressBar& m_bar;
 };
 
-// Findings on their way to the writer, their mentions of options spelled as the tool's flags.
-class FlagsSpelled : public FindingSink {
-  public:
-    explicit FlagsSpelled(FindingSink& next) : m_next(next) {}
-    void Add(const DrawingDiagnostic& finding) override {
-        DrawingDiagnostic spelled = finding;
-        spelled.message = Spelled(finding.message, &OptionFlag);
-        m_next.Add(spelled);
-    }
-
-  private:
-    FindingSink& m_next;
-};
-
 }  // namespace
 
 DrawingCommands::DrawingCommands(CLI::App& app) {
@@ -189,11 +175,11 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
 
     // The findings go out as they are made; the document ends when the run is over.
     const std::unique_ptr<FindingWriter> writer = FindingWriter::Make(format, std::cout);
-    FlagsSpelled spelled(*writer);
     DrawingReport report;
     if (m_check->parsed()) {
         drawing::CheckOptions options;
-        options.findings = &spelled;
+        options.findings = writer.get();
+        options.words = &OptionFlag;
         options.drawing = m_path;
         options.convention.xdataApp = m_app;
         options.encoding = m_encoding;
@@ -209,9 +195,10 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.encoding = m_encoding;
         options.convention.xdataApp = m_app;
         options.ignored = ignored;
-        options.findings = &spelled;
+        options.findings = writer.get();
+        options.words = &OptionFlag;
         ProgressBar bar("cadcfg export " + m_path);
-        BelowTheBar below(spelled, bar);
+        BelowTheBar below(*writer, bar);
         if (!m_quiet && ::isatty(STDERR_FILENO)) {
             options.progress = [&bar](double share) { bar(share); };
             if (::isatty(STDOUT_FILENO)) options.findings = &below;
@@ -220,7 +207,6 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         options.stopped = &StopSignals::Caught;
         report = ExportDrawing(standard, options);
     }
-    report.error = Spelled(report.error, &OptionFlag);
     writer->Finish(report);
     if (report.signal) {
         Err("cadcfg: " + report.error + "\n");

@@ -37,9 +37,6 @@ class CADXMLCFG_API CComString {
     /// 0 when equal with the ASCII letters folded; other bytes compare as they are.
     int CompareNoCase(const char* text) const;
     int CompareNoCase(const CComString& text) const;
-    /// Its ASCII letters in lower case, or in upper case, in place; other bytes as they are.
-    CComString& MakeLower();
-    CComString& MakeUpper();
 
     /// Index of the first occurrence at or after start, -1 when none.
     int Find(const CComString& what, int start = 0) const;

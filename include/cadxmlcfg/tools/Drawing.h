@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <cadxmlcfg/tools/Checker.h>
+#include <cadxmlcfg/tools/Options.h>
 
 namespace cadxmlcfg {
 class Standard;
@@ -99,8 +100,13 @@ struct DrawingReport {
 /// order, then the layers the standard lacks, which need the count of their entities.
 class CADXMLCFG_TOOLS_API Findings {
   public:
-    Findings(DrawingSummary& summary, std::set<std::string> ignored, FindingSink* sink)
-        : m_summary(summary), m_ignored(std::move(ignored)), m_sink(sink) {}
+    /// The findings' messages reach the sink with their options named in words (Options.h).
+    Findings(DrawingSummary& summary, std::set<std::string> ignored, FindingSink* sink,
+             OptionWords words = {})
+        : m_summary(summary),
+          m_ignored(std::move(ignored)),
+          m_sink(sink),
+          m_words(std::move(words)) {}
     /// False when the finding's rule is ignored.
     bool Add(const DrawingDiagnostic& finding);
     bool Ignored(const std::string& rule) const { return m_ignored.count(rule) != 0; }
@@ -109,6 +115,7 @@ class CADXMLCFG_TOOLS_API Findings {
     DrawingSummary& m_summary;
     std::set<std::string> m_ignored;
     FindingSink* m_sink;
+    OptionWords m_words;
 };
 
 /// A point of an entity's figure, in the drawing's coordinates.
@@ -216,6 +223,9 @@ struct CheckOptions {
     std::set<std::string> ignored;
     /// Where the findings go as they are made; none: only counted.
     FindingSink* findings = nullptr;
+    /// How the run's error and findings name these options (Options.h); none: by their fields'
+    /// names.
+    OptionWords words = {};
 };
 
 /// Judges every entity of the drawing by the standard.
@@ -233,6 +243,9 @@ struct ExportOptions {
     std::set<std::string> ignored;
     /// Where the findings go as they are made; none: only counted.
     FindingSink* findings = nullptr;
+    /// How the run's error and findings name these options (Options.h); none: by their fields'
+    /// names.
+    OptionWords words = {};
     /// Called now and then with the share of the drawing read so far, 0 to 1.
     std::function<void(double)> progress;
     /// Asked between entities and before each step that writes; a non-zero answer (a signal's

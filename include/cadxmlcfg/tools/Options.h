@@ -1,8 +1,10 @@
 #pragma once
 
-// The options of the drawing check and the export as the library's messages name them. A
-// message names an option by a mention, which each front end spells in its own words: cadcfg as
-// its flags ("--overwrite"), Python as its arguments ("overwrite=True").
+// The options of the drawing check and the export as the library's messages name them. The
+// messages of a run (its error, its findings) reach the caller with each option named in the
+// words of the run's options (CheckOptions::words, ExportOptions::words): cadcfg's are its flags
+// ("--overwrite"), Python's its arguments ("overwrite=True"), and a host that gives none reads
+// the names of the options' fields ("overwrite").
 
 #include <functional>
 #include <string>
@@ -15,13 +17,18 @@ namespace cadxmlcfg::tools {
 enum class Option { Output, Format, Srs, Overwrite, Encoding };
 
 /// The mention of option in a message, with the value it names (empty for the option itself, as
-/// a switch). Mentions are control characters around the value: print a message only Spelled.
+/// a switch): control characters around the value, which Spelled turns into words before the
+/// message leaves the library.
 CADXMLCFG_TOOLS_API std::string Mention(Option option, const std::string& value = {});
 
 /// How a front end names an option with a value (empty: the option itself).
 using OptionWords = std::function<std::string(Option option, const std::string& value)>;
 
-/// The message with each mention in it spelled by words.
+/// The option by the name of its field in the options, with its value: "output out.gpkg",
+/// "overwrite"; the words of a run whose options give none.
+CADXMLCFG_TOOLS_API std::string OptionField(Option option, const std::string& value);
+
+/// The message with each mention in it spelled by words (none: OptionField).
 CADXMLCFG_TOOLS_API std::string Spelled(const std::string& message, const OptionWords& words);
 
 }  // namespace cadxmlcfg::tools

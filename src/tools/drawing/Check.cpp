@@ -3,7 +3,9 @@
 
 namespace cadxmlcfg::tools::drawing {
 
-DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& options) {
+namespace {
+
+DrawingReport Check(cadxmlcfg::Standard& standard, const CheckOptions& options) {
     DrawingReport report;
     report.drawing = options.drawing;
     StandardView view(standard);
@@ -13,9 +15,18 @@ DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& op
         report.ran = false;
         return report;
     }
-    Findings findings(report.summary, options.ignored, options.findings);
+    Findings findings(report.summary, options.ignored, options.findings, options.words);
     Judgement judgement(view, options.convention, options.drawing);
     Walk(judgement, reader, findings, report);
+    return report;
+}
+
+}  // namespace
+
+DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& options) {
+    DrawingReport report = Check(standard, options);
+    report.error = Spelled(report.error, options.words);
+    report.unwritten = Spelled(report.unwritten, options.words);
     return report;
 }
 

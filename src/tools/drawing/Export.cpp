@@ -18,7 +18,9 @@
 
 namespace cadxmlcfg::tools::drawing {
 
-DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& options) {
+namespace {
+
+DrawingReport Export(cadxmlcfg::Standard& standard, const ExportOptions& options) {
     DrawingReport report;
     report.drawing = options.drawing;
     auto fail = [&](const std::string& error) {
@@ -45,7 +47,7 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
     Placement placement;
     if (!placement.Check(options.output, options.format, options.overwrite, options.drawing, error))
         return fail(error);
-    Findings findings(report.summary, options.ignored, options.findings);
+    Findings findings(report.summary, options.ignored, options.findings, options.words);
     const std::set<std::string> leftOut = LayersLeftOut(gisLayers, options.drawing, findings);
     if (!reader.Open(options.drawing, options.convention, options.encoding, error))
         return fail(error);
@@ -122,6 +124,15 @@ DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& 
         found->second.name = gis ? gis->name : code;
         report.gisLayers.push_back(found->second);
     }
+    return report;
+}
+
+}  // namespace
+
+DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& options) {
+    DrawingReport report = Export(standard, options);
+    report.error = Spelled(report.error, options.words);
+    report.unwritten = Spelled(report.unwritten, options.words);
     return report;
 }
 

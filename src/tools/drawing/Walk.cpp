@@ -23,7 +23,10 @@ bool Findings::Add(const DrawingDiagnostic& finding) {
             ++m_summary.notes;
             break;
     }
-    if (m_sink) m_sink->Add(finding);
+    if (!m_sink) return true;
+    DrawingDiagnostic spelled = finding;
+    spelled.message = Spelled(finding.message, m_words);
+    m_sink->Add(spelled);
     return true;
 }
 

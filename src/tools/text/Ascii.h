@@ -1,8 +1,8 @@
 #pragma once
 
-// Letter case of ASCII letters, as the library's reader and lookups fold it (CComString's
-// MakeLower and MakeUpper): other bytes, and so every byte of a character beyond ASCII, are left
-// as they are.
+// Letter case of ASCII letters, as the core library's reader and lookups fold it (the same
+// fold, foundation/AsciiCase.h): other bytes, and so every byte of a character beyond ASCII, are
+// left as they are.
 
 #include <string>
 #include <string_view>

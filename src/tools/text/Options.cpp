@@ -15,6 +15,12 @@ std::string Mention(Option option, const std::string& value) {
            kClose;
 }
 
+std::string OptionField(Option option, const std::string& value) {
+    static const char* const kFields[] = {"output", "format", "srs", "overwrite", "encoding"};
+    const std::string field = kFields[static_cast<int>(option)];
+    return value.empty() ? field : field + " " + value;
+}
+
 std::string Spelled(const std::string& message, const OptionWords& words) {
     std::string out;
     std::size_t from = 0;
@@ -25,7 +31,9 @@ std::string Spelled(const std::string& message, const OptionWords& words) {
             number > static_cast<int>(kLast))
             break;
         out.append(message, from, open - from);
-        out += words(static_cast<Option>(number), message.substr(open + 2, close - open - 2));
+        const Option option = static_cast<Option>(number);
+        const std::string value = message.substr(open + 2, close - open - 2);
+        out += words ? words(option, value) : OptionField(option, value);
         from = close + 1;
     }
     return out.append(message, from, std::string::npos);
