@@ -81,7 +81,7 @@ struct DrawingReport {
     /// False when the run could not start or did not finish (see error); an export then leaves
     /// nothing behind.
     bool ran = true;
-    std::string error;  ///< may mention an option of the run (Options.h): spell it to show it
+    std::string error;  ///< names the options in the words of the run's options (Options.h)
     std::string drawing;
     /// The findings' counts; the findings themselves went to the sink of the options.
     DrawingSummary summary;
