@@ -59,12 +59,4 @@ Json RecordJson(const LevelDescription& level, const void* record) {
     return RecordJson(level, record, FirstLayout(level));
 }
 
-const LevelDescription* LevelOfClass(const char* type) {
-    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
-        for (const LevelDescription* level = file->record; level; level = FirstLayout(*level))
-            if (std::strcmp(level->type, type) == 0) return level;
-    }
-    return nullptr;
-}
-
 }  // namespace cadxmlcfg::tools

@@ -22,8 +22,4 @@ Json RecordJson(const cadxmlcfg::LevelDescription& level, const void* record,
 /// The same, with the nested records read as the level's first layout.
 Json RecordJson(const cadxmlcfg::LevelDescription& level, const void* record);
 
-/// The level, in any description, whose record class is named type ("CLayerDef::LayerItem");
-/// nullptr when none is.
-const cadxmlcfg::LevelDescription* LevelOfClass(const char* type);
-
 }  // namespace cadxmlcfg::tools
