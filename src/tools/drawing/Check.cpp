@@ -25,8 +25,7 @@ DrawingReport Check(cadxmlcfg::Standard& standard, const CheckOptions& options) 
 
 DrawingReport CheckDrawing(cadxmlcfg::Standard& standard, const CheckOptions& options) {
     DrawingReport report = Check(standard, options);
-    report.error = Spelled(report.error, options.words);
-    report.unwritten = Spelled(report.unwritten, options.words);
+    SpellOptions(report, options.words);
     return report;
 }
 

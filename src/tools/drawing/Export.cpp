@@ -131,8 +131,7 @@ DrawingReport Export(cadxmlcfg::Standard& standard, const ExportOptions& options
 
 DrawingReport ExportDrawing(cadxmlcfg::Standard& standard, const ExportOptions& options) {
     DrawingReport report = Export(standard, options);
-    report.error = Spelled(report.error, options.words);
-    report.unwritten = Spelled(report.unwritten, options.words);
+    SpellOptions(report, options.words);
     return report;
 }
 

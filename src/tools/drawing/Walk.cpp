@@ -30,6 +30,11 @@ bool Findings::Add(const DrawingDiagnostic& finding) {
     return true;
 }
 
+void SpellOptions(DrawingReport& report, const OptionWords& words) {
+    report.error = Spelled(report.error, words);
+    report.unwritten = Spelled(report.unwritten, words);
+}
+
 namespace {
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }

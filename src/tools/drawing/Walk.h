@@ -17,4 +17,8 @@ namespace cadxmlcfg::tools::drawing {
 void Walk(Judgement& judgement, DrawingReader& reader, Findings& findings, DrawingReport& report,
           const std::function<bool(DrawingEntity&, Verdict&)>& each = nullptr);
 
+/// The run's texts for its caller (its error, why nothing was written) with their mentions of
+/// options in words, as its findings already have them.
+void SpellOptions(DrawingReport& report, const OptionWords& words);
+
 }  // namespace cadxmlcfg::tools::drawing
