@@ -58,18 +58,17 @@ class Definition {
     /// is read as the description says and, when the whole of it was read, the object is loaded.
     int Load(const CComString& path, ReadListener* listener = nullptr,
              ReadOutcome* outcome = nullptr) {
-        if (IsLoad()) return 1;
-        std::vector<Record> records;
-        ReadOutcome why;
-        const bool read =
-            ReadDefinition(*m_file, path, RecordSink{&records, &Append}, listener, why);
-        if (outcome) *outcome = std::move(why);
-        if (!read) return 0;
-        std::vector<Key> keys = BuildKeys(records);
-        m_Items.swap(records);
-        m_keys.swap(keys);
-        m_bLoad.store(1, std::memory_order_release);
-        return 1;
+        return LoadWith(outcome, [&](RecordSink sink, ReadOutcome& why) {
+            return ReadDefinition(*m_file, path, sink, listener, why);
+        });
+    }
+
+    /// Load, from the file's bytes held in memory; path names the file they stand for.
+    int LoadBytes(std::string_view bytes, const CComString& path, ReadListener* listener = nullptr,
+                  ReadOutcome* outcome = nullptr) {
+        return LoadWith(outcome, [&](RecordSink sink, ReadOutcome& why) {
+            return ReadDefinition(*m_file, bytes, path, sink, listener, why);
+        });
     }
 
     /// The record that the lookup answers with, or nullptr (also when not loaded).
@@ -111,6 +110,21 @@ class Definition {
     const std::vector<Record>& Items() const { return m_Items; }
 
   private:
+    template <class Reading>
+    int LoadWith(ReadOutcome* outcome, Reading read) {
+        if (IsLoad()) return 1;
+        std::vector<Record> records;
+        ReadOutcome why;
+        const bool done = read(RecordSink{&records, &Append}, why);
+        if (outcome) *outcome = std::move(why);
+        if (!done) return 0;
+        std::vector<Key> keys = BuildKeys(records);
+        m_Items.swap(records);
+        m_keys.swap(keys);
+        m_bLoad.store(1, std::memory_order_release);
+        return 1;
+    }
+
     // What one lookup of the description answers from; the kinds that the lookup is not of
     // stay empty.
     struct Key {

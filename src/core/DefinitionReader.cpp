@@ -293,10 +293,14 @@ LoadFailure FailureOf(xml::Refusal refusal) {
 
 }  // namespace
 
-bool ReadDefinition(const FileDescription& file, const CComString& path, RecordSink sink,
-                    ReadListener* listener, ReadOutcome& result) {
+namespace {
+
+// Reads through reader what stream streams into it; the outcome as ReadDefinition gives it.
+template <class Streaming>
+bool Read(const FileDescription& file, RecordSink sink, ReadListener* listener, ReadOutcome& result,
+          Streaming stream) {
     Reader reader(file, sink, listener);
-    const xml::Outcome outcome = xml::Stream(path, reader, nullptr);
+    const xml::Outcome outcome = stream(reader);
     result.failure = FailureOf(outcome.refusal);
     result.message = outcome.reason;
     result.line = outcome.line;
@@ -309,6 +313,21 @@ bool ReadDefinition(const FileDescription& file, const CComString& path, RecordS
     if (result.failure == LoadFailure::None) return true;
     if (listener) listener->Refused(result.failure, result.message, result.line, result.column);
     return false;
+}
+
+}  // namespace
+
+bool ReadDefinition(const FileDescription& file, const CComString& path, RecordSink sink,
+                    ReadListener* listener, ReadOutcome& result) {
+    return Read(file, sink, listener, result,
+                [&](Reader& reader) { return xml::Stream(path, reader, nullptr); });
+}
+
+bool ReadDefinition(const FileDescription& file, std::string_view bytes, const CComString& name,
+                    RecordSink sink, ReadListener* listener, ReadOutcome& result) {
+    return Read(file, sink, listener, result, [&](Reader& reader) {
+        return xml::Stream(bytes.data(), bytes.size(), name, reader, nullptr);
+    });
 }
 
 }  // namespace core

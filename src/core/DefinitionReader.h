@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/core/ReadListener.h>
 
@@ -28,6 +31,10 @@ struct ReadOutcome {
 /// them). The listener, when given, hears every key and every refusal.
 bool ReadDefinition(const FileDescription& file, const CComString& path, RecordSink sink,
                     ReadListener* listener, ReadOutcome& outcome);
+/// Reads a file's bytes, held in memory, as ReadDefinition reads the file itself; name stands for
+/// the file in the parser's messages.
+bool ReadDefinition(const FileDescription& file, std::string_view bytes, const CComString& name,
+                    RecordSink sink, ReadListener* listener, ReadOutcome& outcome);
 
 }  // namespace core
 }  // namespace cadxmlcfg

@@ -38,6 +38,15 @@ Standard::LoadState Standard::Load(const FileDescription& file, ReadListener* li
     return state;
 }
 
+Standard::LoadState Standard::LoadBytes(const FileDescription& file, std::string_view bytes,
+                                        ReadListener* listener) {
+    Impl::Slot& s = m_impl->Loaded(m_impl->SlotFor(file), listener, &bytes);
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    LoadState state = s.state;
+    state.loaded = s.isLoad(s.def) != 0;
+    return state;
+}
+
 Standard::LoadState Standard::State(const FileDescription& file) const {
     const Impl::Slot& s = m_impl->SlotFor(file);
     std::lock_guard<std::mutex> guard(m_impl->lock);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "cad/CadDefData.h"
 #include "check/CheckDefData.h"
@@ -41,8 +42,9 @@ struct __attribute__((visibility("hidden"))) Standard::Impl {
         const FileDescription* file;
         void* def;
         int (*isLoad)(const void* def);
-        int (*load)(void* def, const CComString& path, ReadListener* listener,
-                    core::ReadOutcome* outcome);
+        // From the file at path, or from bytes in its place when given.
+        int (*load)(void* def, const CComString& path, const std::string_view* bytes,
+                    ReadListener* listener, core::ReadOutcome* outcome);
         std::size_t (*count)(const void* def);
         const void* (*at)(const void* def, std::size_t i);
         const void* (*find)(const void* def, std::size_t lookup, const CComString& key);
@@ -55,9 +57,11 @@ struct __attribute__((visibility("hidden"))) Standard::Impl {
     static Slot SlotOf(const FileDescription& file, Def& def) {
         Slot s{&file, &def, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
         s.isLoad = [](const void* d) { return static_cast<const Def*>(d)->IsLoad(); };
-        s.load = [](void* d, const CComString& path, ReadListener* listener,
-                    core::ReadOutcome* outcome) {
-            return static_cast<Def*>(d)->m_Data->def.Load(path, listener, outcome);
+        s.load = [](void* d, const CComString& path, const std::string_view* bytes,
+                    ReadListener* listener, core::ReadOutcome* outcome) {
+            auto& def = static_cast<Def*>(d)->m_Data->def;
+            return bytes ? def.LoadBytes(*bytes, path, listener, outcome)
+                         : def.Load(path, listener, outcome);
         };
         s.count = [](const void* d) { return static_cast<const Def*>(d)->Items().size(); };
         s.at = [](const void* d, std::size_t i) -> const void* {
@@ -131,14 +135,16 @@ struct __attribute__((visibility("hidden"))) Standard::Impl {
     }
 
     // The accessors' rule: a loaded definition is recognised by its flag alone; a first load
-    // happens once, under the lock, while other callers wait.
-    Slot& Loaded(Slot& s, ReadListener* listener = nullptr) {
+    // happens once, under the lock, while other callers wait. It reads bytes in place of the
+    // file when given.
+    Slot& Loaded(Slot& s, ReadListener* listener = nullptr,
+                 const std::string_view* bytes = nullptr) {
         if (s.isLoad(s.def)) return s;
         std::lock_guard<std::mutex> guard(lock);
         if (s.isLoad(s.def)) return s;
         core::ReadOutcome outcome;
         const CComString path = PathOf(*s.file);
-        const int loaded = s.load(s.def, path, listener, &outcome);
+        const int loaded = s.load(s.def, path, bytes, listener, &outcome);
         s.state.tried = true;
         s.state.loaded = loaded != 0;
         s.state.failure = outcome.failure;

@@ -90,7 +90,9 @@ using cadxmlcfg::xml::Refusal;
 struct FileInput {
     FileInput(int file, std::vector<CXMLReadError>* sink) : fd(file), errors(sink) {}
 
-    int fd;
+    int fd;  // -1: the document is in memory, from bytes to bytesEnd
+    const char* bytes = nullptr;
+    const char* bytesEnd = nullptr;
     xmlParserCtxtPtr ctxt = nullptr;  // the document's own context; references parse in others
     std::vector<CXMLReadError>* errors;
     bool refused = false;
@@ -490,6 +492,13 @@ int ReadInput(void* context, char* buffer, int length) {
     else if (ctxt && ctxt->nsMax > kHopelessNamespaceSlots)
         in->Refuse(Refusal::OverLimit, kTooManyNamespaces, nullptr);
     if (in->refused) return -1;
+    if (in->fd < 0) {
+        const std::size_t n = std::min(static_cast<std::size_t>(in->bytesEnd - in->bytes),
+                                       static_cast<std::size_t>(length));
+        std::memcpy(buffer, in->bytes, n);
+        in->bytes += n;
+        return static_cast<int>(n);
+    }
     ssize_t n;
     do {
         n = ::read(in->fd, buffer, static_cast<std::size_t>(length));
@@ -500,10 +509,11 @@ int ReadInput(void* context, char* buffer, int length) {
 
 // True when the parser stopped before the end of the file: at a NUL byte, which it takes for
 // the end of its input, so that whatever follows the document element would go unread.
-bool StoppedEarly(xmlParserCtxtPtr ctxt, int fd) {
+bool StoppedEarly(xmlParserCtxtPtr ctxt, const FileInput& in) {
     if (ctxt->input && ctxt->input->cur && ctxt->input->cur < ctxt->input->end) return true;
+    if (in.fd < 0) return in.bytes < in.bytesEnd;
     char rest;
-    return ::read(fd, &rest, 1) > 0;
+    return ::read(in.fd, &rest, 1) > 0;
 }
 
 // Called once the internal subset has been read. Default attribute values of the internal
@@ -613,6 +623,10 @@ CXMLDocPtr CXMLUtil::LoadXMLDoc(const CComString& path, const CComString& option
 
 namespace {
 
+xmlDocPtr ParseInput(FileInput& input, const CComString& name, std::size_t size,
+                     cadxmlcfg::xml::Events* events, std::vector<CXMLReadError>* errors,
+                     cadxmlcfg::xml::Outcome& outcome);
+
 // Parses the file at path with the reader's options and limits: into a document when events is
 // null (returned, or null when refused), else as a stream through events (null returned).
 xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
@@ -632,17 +646,32 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
         ::close(fd);
         return nullptr;
     }
-    const SilentErrors silent(errors);
-    FileInput input(fd, errors);
-    input.events = events;
-    input.allowance = kEntityAllowance + static_cast<std::size_t>(st.st_size);
     if (fileSize) *fileSize = static_cast<std::size_t>(st.st_size);
+    FileInput input(fd, errors);
+    xmlDocPtr doc;
+    try {
+        doc =
+            ParseInput(input, path, static_cast<std::size_t>(st.st_size), events, errors, outcome);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return doc;
+}
+
+// Parses what input reads, named name in libxml2's messages, size bytes long.
+xmlDocPtr ParseInput(FileInput& input, const CComString& name, std::size_t size,
+                     cadxmlcfg::xml::Events* events, std::vector<CXMLReadError>* errors,
+                     cadxmlcfg::xml::Outcome& outcome) {
+    const SilentErrors silent(errors);
+    input.events = events;
+    input.allowance = kEntityAllowance + size;
     const CurrentInput current(&input);
     xmlParserCtxtPtr ctxt =
         xmlCreateIOParserCtxt(nullptr, nullptr, ReadInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
     if (!ctxt) {
         outcome = {Refusal::Unreadable, "out of memory", 0, 0};
-        ::close(fd);
         return nullptr;
     }
     input.ctxt = ctxt;
@@ -678,7 +707,7 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
         ctxt->sax->ignorableWhitespace = xmlSAX2Characters;
     }
     if (ctxt->input && !ctxt->input->filename)
-        ctxt->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST path.c_str()));
+        ctxt->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST name.c_str()));
     xmlParseDocument(ctxt);
     xmlDocPtr doc = ctxt->myDoc;
     ctxt->myDoc = nullptr;
@@ -689,14 +718,13 @@ xmlDocPtr Parse(const CComString& path, cadxmlcfg::xml::Events* events,
         if (input.reason) outcome.reason = input.reason;
     } else if (!ctxt->wellFormed) {
         outcome.refusal = Refusal::NotWellFormed;
-    } else if (StoppedEarly(ctxt, fd)) {
+    } else if (StoppedEarly(ctxt, input)) {
         outcome.refusal = Refusal::OverLimit;
         outcome.reason = "a NUL byte ends the document before the end of the file";
     } else if (!doc || !xmlDocGetRootElement(doc)) {
         if (!events) outcome.refusal = Refusal::NotWellFormed;
     }
     xmlFreeParserCtxt(ctxt);
-    ::close(fd);
     if (input.thrown) {
         xmlFreeDoc(doc);
         std::rethrow_exception(input.thrown);
@@ -733,6 +761,18 @@ cadxmlcfg::xml::Outcome cadxmlcfg::xml::Stream(const CComString& path, Events& e
     std::vector<CXMLReadError> own;
     Outcome outcome;
     Parse(path, &events, errors ? errors : &own, outcome);
+    return outcome;
+}
+
+cadxmlcfg::xml::Outcome cadxmlcfg::xml::Stream(const char* bytes, std::size_t size,
+                                               const CComString& name, Events& events,
+                                               std::vector<CXMLReadError>* errors) {
+    std::vector<CXMLReadError> own;
+    Outcome outcome;
+    FileInput input(-1, errors ? errors : &own);
+    input.bytes = bytes;
+    input.bytesEnd = bytes + size;
+    ParseInput(input, name, size, &events, errors ? errors : &own, outcome);
     return outcome;
 }
 

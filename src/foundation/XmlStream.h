@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct Outcome {
 /// CXMLUtil::LoadXMLDoc and without building a document. Messages of the parser go to errors
 /// when given.
 Outcome Stream(const CComString& path, Events& events, std::vector<CXMLReadError>* errors);
+/// Streams a document held in memory, size bytes at bytes, as Stream reads a file: with the same
+/// options, limits and refusals; name stands for the file in the parser's messages.
+Outcome Stream(const char* bytes, std::size_t size, const CComString& name, Events& events,
+               std::vector<CXMLReadError>* errors);
 
 }  // namespace xml
 }  // namespace cadxmlcfg

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <cadxmlcfg/cad/CadSubjectDef.h>
@@ -73,6 +74,11 @@ class CADXMLCFG_API Standard {
     /// Loads the definition of file as its accessor does, and says how that went; a listener
     /// hears the reading when it happens in this call (nothing when the file loaded before).
     LoadState Load(const FileDescription& file, ReadListener* listener = nullptr);
+    /// Load, reading bytes in place of the file (an editor's unsaved buffer of it) with the same
+    /// limits and refusals; the state's path is the file's, which the bytes stand for. A
+    /// definition loaded before stays as it is, whatever the bytes hold.
+    LoadState LoadBytes(const FileDescription& file, std::string_view bytes,
+                        ReadListener* listener = nullptr);
     /// The state of a definition without trying to load it.
     LoadState State(const FileDescription& file) const;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include <cadxmlcfg/foundation/ComString.h>
@@ -306,14 +307,19 @@ std::vector<detail::Record> Records(Standard& standard, const FileDescription& f
     return records;
 }
 
+}  // namespace
+
+namespace detail {
+
 void CheckFile(Standard& standard, const FileDescription& file, const std::string& dir,
-               const std::vector<std::string>& entries, detail::CheckedFile& checked,
-               detail::Sink& sink) {
+               const std::vector<std::string>& entries, const std::string_view* bytes,
+               detail::CheckedFile& checked, detail::Sink& sink) {
     const std::string path = JoinPath(dir, file.fileName);
     checked.file = &file;
     checked.path = path;
     detail::Hearing hearing(checked.heard);
-    const Standard::LoadState state = standard.Load(file, &hearing);
+    const Standard::LoadState state =
+        bytes ? standard.LoadBytes(file, *bytes, &hearing) : standard.Load(file, &hearing);
     checked.state = state;
     if (!state.loaded) {
         std::string reason;
@@ -343,9 +349,11 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
         }
     }
 
-    std::string bytes;
-    const bool read = ReadBytes(state.path.str(), bytes);
-    const detail::EncodingCheck enc = read ? detail::CheckEncoding(bytes) : detail::EncodingCheck{};
+    std::string onDisk;
+    const bool read = bytes || ReadBytes(state.path.str(), onDisk);
+    const detail::EncodingCheck enc =
+        read ? detail::CheckEncoding(bytes ? std::string(*bytes) : onDisk)
+             : detail::EncodingCheck{};
     bool encodingReported = false;
     if (!enc.known && !state.loaded) {
         sink.Add("bad-encoding", path, 1, 0,
@@ -391,9 +399,31 @@ void CheckFile(Standard& standard, const FileDescription& file, const std::strin
     detail::CheckValues(checked, sink);
 }
 
-}  // namespace
+bool ListEntries(const std::string& dir, std::vector<std::string>& entries, std::string& error) {
+    return ListDirectory(dir, entries, error);
+}
 
-namespace detail {
+CheckReport Assemble(const std::vector<CheckedFile>& files, std::vector<Diagnostic> found,
+                     const CheckOptions& options) {
+    CheckReport report;
+    Sink sink;
+    detail::CheckLinks(files, sink);
+    detail::CheckGisNames(files, sink);
+    for (Diagnostic& d : sink.diagnostics()) found.push_back(std::move(d));
+    for (const CheckedFile& f : files) report.filesRead += f.loaded ? 1 : 0;
+    for (Diagnostic& d : found) {
+        if (options.ignored.count(d.rule)) continue;
+        report.failed = report.failed || d.severity == Severity::Error ||
+                        (options.strict && d.severity == Severity::Warning);
+        report.diagnostics.push_back(std::move(d));
+    }
+    std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) {
+                         return std::tie(a.file, a.line, a.column, a.rule) <
+                                std::tie(b.file, b.line, b.column, b.rule);
+                     });
+    return report;
+}
 
 void Sink::Add(const std::string& rule, const std::string& file, long line, long column,
                std::string message, std::vector<Location> related) {
@@ -464,9 +494,11 @@ std::string Quote(const std::string& text) {
 }  // namespace detail
 
 CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
-    CheckReport report;
     std::vector<std::string> entries;
-    if (!ListDirectory(options.cfgDir, entries, report.error)) {
+    std::string error;
+    if (!ListDirectory(options.cfgDir, entries, error)) {
+        CheckReport report;
+        report.error = error;
         report.ran = false;
         report.failed = true;
         return report;
@@ -474,23 +506,9 @@ CheckReport RunChecks(Standard& standard, const CheckOptions& options) {
     detail::Sink sink;
     std::vector<detail::CheckedFile> files(cadxmlcfg::Descriptions().size());
     for (std::size_t i = 0; i < files.size(); ++i)
-        CheckFile(standard, *cadxmlcfg::Descriptions()[i], options.cfgDir, entries, files[i], sink);
-    detail::CheckLinks(files, sink);
-    detail::CheckGisNames(files, sink);
-
-    for (const detail::CheckedFile& f : files) report.filesRead += f.loaded ? 1 : 0;
-    for (Diagnostic& d : sink.diagnostics()) {
-        if (options.ignored.count(d.rule)) continue;
-        report.failed = report.failed || d.severity == Severity::Error ||
-                        (options.strict && d.severity == Severity::Warning);
-        report.diagnostics.push_back(std::move(d));
-    }
-    std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) {
-                         return std::tie(a.file, a.line, a.column, a.rule) <
-                                std::tie(b.file, b.line, b.column, b.rule);
-                     });
-    return report;
+        detail::CheckFile(standard, *cadxmlcfg::Descriptions()[i], options.cfgDir, entries, nullptr,
+                          files[i], sink);
+    return detail::Assemble(files, std::move(sink.diagnostics()), options);
 }
 
 CheckReport RunChecks(const CheckOptions& options) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <cadxmlcfg/core/Description.h>
@@ -156,6 +157,19 @@ bool IsCompared(const cadxmlcfg::FileDescription& file, bool nested, const char*
 /// Why a definition did not load, as a clause: "it is missing", "it is not well-formed XML
 /// (line 4)".
 std::string WhyNotLoaded(const CheckedFile& file);
+
+/// Loads one definition of standard, from bytes in place of its file when given, hearing it, and
+/// judges what lies within the file: whether it loaded, its encoding, its keys, lookups and
+/// values. dir names the file in the findings; entries are the directory's names.
+void CheckFile(cadxmlcfg::Standard& standard, const cadxmlcfg::FileDescription& file,
+               const std::string& dir, const std::vector<std::string>& entries,
+               const std::string_view* bytes, CheckedFile& checked, Sink& sink);
+/// The names in a directory; false, with the reason in error, when it cannot be read.
+bool ListEntries(const std::string& dir, std::vector<std::string>& entries, std::string& error);
+/// The report of the files' own findings and those between the files, judged now: without the
+/// ignored rules, failed as the options say, in file and line order.
+CheckReport Assemble(const std::vector<CheckedFile>& files, std::vector<Diagnostic> found,
+                     const CheckOptions& options);
 
 /// What the reader misread in each record of a loaded file: keys in the wrong form or the other
 /// layout, unknown keys, conversions, blanks, repeats, missing identifiers, and the file-wide
