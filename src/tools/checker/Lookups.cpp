@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "tools/checker/Internal.h"
+#include "tools/checker/Links.h"
 #include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
@@ -35,29 +36,6 @@ using cadxmlcfg::LinkDescription;
 using cadxmlcfg::LookupDescription;
 using cadxmlcfg::Match;
 using Kind = LookupDescription::Kind;
-
-// Keys under one comparison: ignoring letter case, keys equal once their ASCII letters are
-// folded are one key.
-class KeyMap {
-  public:
-    using Map = std::unordered_map<std::string, std::size_t>;
-
-    KeyMap(Compare mode, std::size_t buckets) : m_mode(mode), m_map(buckets) {}
-
-    std::pair<Map::iterator, bool> emplace(const std::string& key, std::size_t value) {
-        return m_map.emplace(Normal(key), value);
-    }
-    Map::const_iterator find(const std::string& key) const { return m_map.find(Normal(key)); }
-    Map::const_iterator end() const { return m_map.end(); }
-
-  private:
-    std::string Normal(std::string key) const {
-        return m_mode == Compare::IgnoreCase ? LowerAscii(key) : key;
-    }
-
-    Compare m_mode;
-    Map m_map;
-};
 
 bool Equal(const std::string& a, const std::string& b, Compare mode) {
     return mode == Compare::IgnoreCase ? SameNoCase(a, b) : a == b;
@@ -269,66 +247,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Links
 
-std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-// The records of a target by one field, under the link's comparison, with the letter-case and
-// blank variants that make the hints.
-class Targets {
-  public:
-    Targets(const std::vector<Record>& records, const char* field, Compare mode)
-        : m_records(records),
-          m_field(field),
-          m_mode(mode),
-          m_exact(mode, records.size()),
-          m_folded(Compare::IgnoreCase, records.size()) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const std::string text = records[i].Text(field);
-            m_exact.emplace(text, i);
-            m_folded.emplace(Trim(text), i);
-        }
-    }
-
-    /// The first record whose field equals the key.
-    const Record* Find(const std::string& key) const {
-        const auto it = m_exact.find(key);
-        return it == m_exact.end() ? nullptr : &m_records[it->second];
-    }
-
-    /// Whether any record has a non-empty field.
-    bool Any() const {
-        return std::any_of(m_records.begin(), m_records.end(),
-                           [&](const Record& r) { return !r.Text(m_field).empty(); });
-    }
-
-    /// Why a key that finds nothing might have been meant for a record: letter case or blanks.
-    std::string Hint(const std::string& key, const std::string& fileName) const {
-        const auto it = m_folded.find(Trim(key));
-        if (it == m_folded.end()) return std::string();
-        const Record& r = m_records[it->second];
-        const std::string text = r.Text(m_field);
-        const std::string where = fileName + " line " + std::to_string(r.LineOf(m_field));
-        if (Trim(text) == Trim(key) || m_mode == Compare::IgnoreCase) {
-            if (Trim(text) != text || Trim(key) != key)
-                return " It matches " + Quote(text) + " (" + where +
-                       ") once the blanks are removed.";
-            return std::string();
-        }
-        return " " + Quote(text) + " (" + where +
-               ") differs only in letter case, and this link counts letter case.";
-    }
-
-  private:
-    const std::vector<Record>& m_records;
-    const char* m_field;
-    Compare m_mode;
-    KeyMap m_exact;
-    KeyMap m_folded;
-};
-
 // What goes wrong, said of the record that links.
 std::string Effect(const LinkDescription& link, const std::string& subject) {
     std::string m = link.effect ? link.effect : "the link finds nothing for {}";
@@ -338,64 +256,10 @@ std::string Effect(const LinkDescription& link, const std::string& subject) {
     return m;
 }
 
-const CheckedFile* Find(const std::vector<CheckedFile>& files, const char* name) {
-    for (const CheckedFile& f : files)
-        if (std::strcmp(f.file->name, name) == 0) return &f;
-    return nullptr;
-}
-
-const CheckedFile* Loaded(const std::vector<CheckedFile>& files, const char* name) {
-    const CheckedFile* f = Find(files, name);
-    return f && f->loaded ? f : nullptr;
-}
-
-// The level of a file's nested records, as they were read.
-const LevelDescription* NestedLevel(const CheckedFile& file) {
-    for (const Record& r : file.records)
-        if (!r.nested.empty()) return r.nested.front().level;
-    return file.file->record->nested;
-}
-
-// The links a nested link's within field follows to the record among whose nested records it
-// looks its key up: the within field's own link, then on each file reached the link toward the
-// target. Empty when the descriptions give no such way.
-std::vector<const LinkDescription*> WithinSteps(const FileDescription& from,
-                                                const LinkDescription& link) {
-    std::vector<const LinkDescription*> steps;
-    const FileDescription* file = &from;
-    const char* field = link.within;
-    for (std::size_t hop = 0; file && hop < cadxmlcfg::Descriptions().size(); ++hop) {
-        const LinkDescription* step = nullptr;
-        for (const LinkDescription& l : file->links) {
-            if (l.nested || l.targetNested) continue;
-            if (field ? std::strcmp(l.field, field) == 0
-                      : std::strcmp(l.target, link.target) == 0) {
-                step = &l;
-                break;
-            }
-        }
-        if (!step) return {};
-        steps.push_back(step);
-        if (std::strcmp(step->target, link.target) == 0) return steps;
-        file = cadxmlcfg::FindDescription(step->target);
-        field = nullptr;  // on from here: the link of that file toward the target
-    }
-    return {};
-}
-
-// The files a link needs loaded to be judged, in the order it reaches them.
-std::vector<const char*> Needed(const FileDescription& from, const LinkDescription& link) {
-    std::vector<const char*> needed;
-    if (link.targetNested && link.within)
-        for (const LinkDescription* step : WithinSteps(from, link)) needed.push_back(step->target);
-    if (needed.empty() || std::strcmp(needed.back(), link.target) != 0)
-        needed.push_back(link.target);
-    return needed;
-}
-
 class LinkChecker {
   public:
-    LinkChecker(const std::vector<CheckedFile>& files, Sink& sink) : m_files(files), m_sink(sink) {}
+    LinkChecker(const std::vector<CheckedFile>& files, Sink& sink)
+        : m_files(files), m_sink(sink), m_index(files) {}
 
     void Run() {
         for (const CheckedFile& from : m_files) {
@@ -424,32 +288,12 @@ class LinkChecker {
     }
 
   private:
-    // The records of a file by one field under one comparison, made once for all the links and
-    // records that look keys up in them.
     const Targets& TargetsOf(const CheckedFile& file, const char* field, Compare compare) {
-        const auto key = std::make_tuple(&file, std::string(field), compare);
-        auto it = m_targets.find(key);
-        if (it == m_targets.end())
-            it = m_targets.emplace(key, std::make_unique<Targets>(file.records, field, compare))
-                     .first;
-        return *it->second;
+        return m_index.TargetsOf(file, field, compare);
     }
 
-    // The record of each file on the way that the within field leads to, the last one of the
-    // link's target; empty when a step finds nothing (that step's own link says so).
-    std::vector<std::pair<const CheckedFile*, const Record*>> WithinPath(
-        const std::vector<const LinkDescription*>& steps, const Record& r) {
-        std::vector<std::pair<const CheckedFile*, const Record*>> path;
-        const Record* at = &r;
-        for (const LinkDescription* step : steps) {
-            const CheckedFile* next = Loaded(m_files, step->target);
-            const std::string key = at->Text(step->field);
-            if (!next || key.empty()) return {};
-            at = TargetsOf(*next, step->targetField, step->compare).Find(key);
-            if (!at) return {};
-            path.push_back({next, at});
-        }
-        return path;
+    LinkIndex::Path WithinPath(const std::vector<const LinkDescription*>& steps, const Record& r) {
+        return m_index.WithinPath(steps, r);
     }
 
     // Whether a record of the file names anything through the link.
@@ -667,8 +511,7 @@ class LinkChecker {
     // The links not checked, by the file that did not load, in order of first mention.
     std::map<std::string, std::vector<std::string>> m_unchecked;
     std::vector<std::string> m_uncheckedOrder;
-    std::map<std::tuple<const CheckedFile*, std::string, Compare>, std::unique_ptr<Targets>>
-        m_targets;
+    LinkIndex m_index;
 };
 
 }  // namespace
