@@ -1,6 +1,8 @@
 // cadcfg: shows what the cadxmlcfg library reads from a drawing standard, runs its queries and
 // checks the standard for the mistakes that make a lookup answer nothing.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 
 #include <cadxmlcfg/facade/Standard.h>
 
+#include <cadxmlcfg/tools/LanguageServer.h>
 #include <cadxmlcfg/tools/Report.h>
 #include "cadcfg/Commands.h"
 #include "cadcfg/DrawingCommands.h"
@@ -150,6 +153,14 @@ int Run(int argc, char** argv) {
     report->add_flag("--no-check", reportOptions.skipChecks,
                      "Leaves the checker's findings out (quicker on a large standard)");
 
+    CLI::App* lsp = app.add_subcommand(
+        "lsp",
+        "A language server for editors (the Language Server Protocol on standard input and "
+        "output): the checker's findings as diagnostics while the files are edited, saved or "
+        "not, with hover, go to definition, references, completion, symbols and quick fixes. "
+        "Each folder holding any of the eleven files is a standard; --cfg is not read. Exit 0 "
+        "after the editor's shutdown, 1 otherwise.");
+
     app.footer(cadcfg::DefinitionsFooter());
 
     Context context;
@@ -184,6 +195,7 @@ int Run(int argc, char** argv) {
                             "only; use text or json here.");
     }
     // The commands that read no standard of --cfg.
+    if (lsp->parsed()) return cadxmlcfg::tools::ServeLanguageServer(STDIN_FILENO, STDOUT_FILENO);
     if (describe->parsed()) return cadcfg::DescribeCommand(context, describedFile);
     if (create->parsed()) return cadcfg::NewCommand(context, newDir);
     if (diff->parsed()) return cadcfg::DiffCommand(context, olderDir, newerDir);

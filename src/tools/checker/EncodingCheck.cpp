@@ -155,22 +155,6 @@ long FirstNonAsciiLine(const std::string& text) {
     return 0;
 }
 
-std::string DeclaredEncoding(const std::string& bytes) {
-    if (bytes.compare(0, 5, "<?xml") != 0) return std::string();
-    const std::size_t end = bytes.find("?>");
-    if (end == std::string::npos || end > 1024) return std::string();
-    const std::string decl = bytes.substr(0, end);
-    std::size_t at = decl.find("encoding");
-    if (at == std::string::npos) return std::string();
-    at = decl.find_first_not_of(" \t\r\n", at + 8);
-    if (at == std::string::npos || decl[at] != '=') return std::string();
-    at = decl.find_first_not_of(" \t\r\n", at + 1);
-    if (at == std::string::npos || (decl[at] != '"' && decl[at] != '\'')) return std::string();
-    const std::size_t close = decl.find(decl[at], at + 1);
-    if (close == std::string::npos) return std::string();
-    return decl.substr(at + 1, close - at - 1);
-}
-
 }  // namespace
 
 EncodingCheck CheckEncoding(const std::string& bytes) {
@@ -260,6 +244,22 @@ EncodingCheck CheckEncoding(const std::string& bytes) {
         }
     }
     return check;
+}
+
+std::string DeclaredEncoding(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0) return std::string();
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string::npos || end > 1024) return std::string();
+    const std::string decl = bytes.substr(0, end);
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos) return std::string();
+    at = decl.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string::npos || decl[at] != '=') return std::string();
+    at = decl.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string::npos || (decl[at] != '"' && decl[at] != '\'')) return std::string();
+    const std::size_t close = decl.find(decl[at], at + 1);
+    if (close == std::string::npos) return std::string();
+    return decl.substr(at + 1, close - at - 1);
 }
 
 }  // namespace detail

@@ -32,5 +32,8 @@ struct EncodingCheck {
 
 EncodingCheck CheckEncoding(const std::string& bytes);
 
+/// The encoding the XML declaration at the start of bytes names, as written; empty without one.
+std::string DeclaredEncoding(const std::string& bytes);
+
 }  // namespace detail
 }  // namespace cadxmlcfg::tools

@@ -1,8 +1,15 @@
 #include "tools/lsp/Folder.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <cadxmlcfg/foundation/ComString.h>
+
+#include "tools/checker/EncodingCheck.h"
 
 namespace cadxmlcfg::tools::lsp {
 
@@ -31,6 +38,47 @@ std::string Slurp(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The bytes in another encoding, all of them or none (false).
+bool Recode(std::string_view in, const char* from, const char* to, std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.clear();
+    char* p = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    char buffer[1 << 14];
+    bool ok = true;
+    while (ok && left > 0) {
+        char* o = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t r = iconv(cd, &p, &left, &o, &room);
+        out.append(buffer, static_cast<std::size_t>(o - buffer));
+        ok = r != static_cast<std::size_t>(-1) || errno == E2BIG;
+    }
+    if (ok) {  // what a stateful encoding still owes at the end
+        char* o = buffer;
+        std::size_t room = sizeof buffer;
+        iconv(cd, nullptr, nullptr, &o, &room);
+        out.append(buffer, static_cast<std::size_t>(o - buffer));
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+bool IsUtf8(const std::string& encoding) {
+    const CComString name(encoding);
+    return encoding.empty() || name.CompareNoCase("UTF-8") == 0 || name.CompareNoCase("UTF8") == 0;
+}
+
+// The encoding the bytes of a file are in, as the reader takes it: a byte order mark, else the
+// declaration; empty for UTF-8.
+std::string EncodingOf(const std::string& bytes) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::string();
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)
+        return "UTF-16";
+    const std::string declared = detail::DeclaredEncoding(bytes);
+    return IsUtf8(declared) ? std::string() : declared;
 }
 
 }  // namespace
@@ -100,16 +148,14 @@ void Folder::Edit(const cadxmlcfg::FileDescription& file, std::string utf8, long
     d.open = true;
     d.version = version;
     d.loaded = true;
-    d.bytes = utf8;
+    d.stale = true;
     d.text = Text(std::move(utf8));
-    const std::string_view bytes = d.bytes;
-    m_check.Read(file, &bytes);
 }
 
 void Folder::Revert(const cadxmlcfg::FileDescription& file) {
     Document& d = DocumentOf(file);
     d = Document();
-    m_check.Read(file);
+    d.stale = true;
 }
 
 bool Folder::IsOpen(const cadxmlcfg::FileDescription& file) const { return DocumentOf(file).open; }
@@ -121,10 +167,37 @@ long Folder::Version(const cadxmlcfg::FileDescription& file) const {
 const Text& Folder::TextOf(const cadxmlcfg::FileDescription& file) {
     Document& d = DocumentOf(file);
     if (!d.loaded) {
-        d.text = Text(Slurp(PathOf(file)));
+        std::string bytes = Slurp(PathOf(file));
+        const std::string encoding = EncodingOf(bytes);
+        std::string utf8;
+        if (!encoding.empty() && Recode(bytes, encoding.c_str(), "UTF-8", utf8))
+            bytes = std::move(utf8);
+        d.text = Text(std::move(bytes));
         d.loaded = true;
     }
     return d.text;
+}
+
+detail::LiveCheck& Folder::Check() {
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions()) {
+        Document& d = DocumentOf(*file);
+        if (!d.stale) continue;
+        d.stale = false;
+        if (!d.open) {
+            m_check.Read(*file);
+            continue;
+        }
+        // The buffer as it would be saved: in the encoding it declares, where it can be.
+        const std::string& utf8 = d.text.Utf8();
+        const std::string encoding = EncodingOf(utf8);
+        std::string encoded;
+        const std::string_view bytes =
+            !encoding.empty() && Recode(utf8, "UTF-8", encoding.c_str(), encoded)
+                ? std::string_view(encoded)
+                : std::string_view(utf8);
+        m_check.Read(*file, &bytes);
+    }
+    return m_check;
 }
 
 std::string Folder::PathOf(const cadxmlcfg::FileDescription& file) const {

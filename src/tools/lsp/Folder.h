@@ -28,7 +28,8 @@ class Folder {
     /// or nullptr.
     static const cadxmlcfg::FileDescription* FileNamed(const std::string& name);
 
-    /// The editor opened or changed a file: its buffer, in UTF-8, is the file from now on.
+    /// The editor opened or changed a file: its buffer, in UTF-8, is the file from now on,
+    /// judged in the encoding it declares (as it would be saved; as it is where it cannot be).
     void Edit(const cadxmlcfg::FileDescription& file, std::string utf8, long version);
     /// The editor closed the file, or the file changed on disk while closed: the disk's from
     /// now on.
@@ -36,23 +37,24 @@ class Folder {
     bool IsOpen(const cadxmlcfg::FileDescription& file) const;
     long Version(const cadxmlcfg::FileDescription& file) const;
 
-    /// What the editor shows of the file: its buffer, else the disk's bytes in UTF-8 (empty
-    /// when there is no such file). Lines are the check's lines.
+    /// What the editor shows of the file: its buffer, else the disk's bytes in UTF-8 (from the
+    /// encoding they declare; empty when there is no such file). Lines are the check's lines.
     const Text& TextOf(const cadxmlcfg::FileDescription& file);
     /// The path the check's findings name the file by, and its URI.
     std::string PathOf(const cadxmlcfg::FileDescription& file) const;
     std::string UriOf(const cadxmlcfg::FileDescription& file) const;
 
-    /// The check of the standard, each file read as TextOf holds it.
-    detail::LiveCheck& Check() { return m_check; }
+    /// The check of the standard, each file read as TextOf holds it (the files edited or
+    /// reverted since the last call are read again now).
+    detail::LiveCheck& Check();
 
   private:
     struct Document {
         bool open = false;
         long version = 0;
         bool loaded = false;  ///< text holds what it says (read from disk when closed)
+        bool stale = false;   ///< changed since the check read it
         Text text;
-        std::string bytes;  ///< what the library reads: the buffer in the file's encoding
     };
     Document& DocumentOf(const cadxmlcfg::FileDescription& file);
     const Document& DocumentOf(const cadxmlcfg::FileDescription& file) const;

@@ -72,8 +72,12 @@ Position Text::At(std::size_t offset) const {
 Position Text::At(long n, long column) const {
     if (n < 1) return {0, 0};
     const std::string_view line = Line(n);
-    const std::size_t bytes = column > 1 ? std::min<std::size_t>(column - 1, line.size()) : 0;
-    return At(LineStart(n) + bytes);
+    std::size_t i = 0;
+    for (long skipped = 1; skipped < column && i < line.size(); ++skipped) {
+        ++i;
+        while (i < line.size() && Continues(static_cast<unsigned char>(line[i]))) ++i;
+    }
+    return At(LineStart(n) + i);
 }
 
 }  // namespace cadxmlcfg::tools::lsp

@@ -36,8 +36,8 @@ class Text {
     std::size_t Offset(Position p) const;
     /// The position of a byte offset.
     Position At(std::size_t offset) const;
-    /// The position of byte column column (from 1; 0 for the line's start) of line n (from 1),
-    /// as the checker places findings.
+    /// The position of column column (from 1; 0 for the line's start) of line n (from 1), as the
+    /// checker places findings: columns count characters, as the XML reader counts them.
     Position At(long n, long column) const;
     /// The range of bytes [from, to).
     Range Span(std::size_t from, std::size_t to) const { return {At(from), At(to)}; }
