@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include <cadxmlcfg/foundation/ComString.h>
 
@@ -22,19 +23,30 @@ namespace detail {
 namespace {}  // namespace
 
 std::size_t Distance(const std::string& x, const std::string& y) {
-    const std::string a = LowerAscii(x), b = LowerAscii(y);
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    // Three rows of the table (the two before and this one), kept from call to call: the
+    // checker measures many names against many keys.
+    thread_local std::vector<std::size_t> rows;
+    const std::size_t width = y.size() + 1;
+    rows.assign(3 * width, 0);
+    std::size_t* before = rows.data();
+    std::size_t* last = before + width;
+    std::size_t* row = last + width;
+    for (std::size_t j = 0; j < width; ++j) last[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        row[0] = i;
+        const char a = fold(x[i - 1]);
+        for (std::size_t j = 1; j < width; ++j) {
+            const char b = fold(y[j - 1]);
+            const std::size_t cost = a == b ? 0 : 1;
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
+            if (i > 1 && j > 1 && a == fold(y[j - 2]) && fold(x[i - 2]) == b)
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
+        std::swap(before, last);
+        std::swap(last, row);
     }
-    return d[a.size()][b.size()];
+    return last[y.size()];
 }
 
 bool Close(const std::string& name, const std::string& key) {

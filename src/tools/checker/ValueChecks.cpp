@@ -214,7 +214,7 @@ class ValueChecker {
             " the drawing features know: " + (values.otherwise ? values.otherwise : "") + ".";
         if (const ValueTerm* near = NearMiss(values, o.text))
             m += std::string(" Did you mean ") + Quote(near->value) + " (" + near->meaning + ")?";
-        m += " Write " + Choices(values) + ".";
+        m += " Write " + ChoicesOf(values) + ".";
         Add("unknown-value", o.line, std::move(m));
     }
 
@@ -229,7 +229,14 @@ class ValueChecker {
                 " here): a host may give " + key +
                 " a meaning of its own, but the drawing check and the export cannot use it: " +
                 (values.otherwise ? values.otherwise : "") + ". For them, write " +
-                Choices(values) + ".");
+                ChoicesOf(values) + ".");
+    }
+
+    // The choices of a vocabulary, spelled once for all the findings that list them.
+    const std::string& ChoicesOf(const ValueDescription& values) {
+        auto it = m_choices.find(&values);
+        if (it == m_choices.end()) it = m_choices.emplace(&values, Choices(values)).first;
+        return it->second;
     }
 
     static std::vector<std::string> Parts(const std::string& item) {
@@ -450,6 +457,7 @@ class ValueChecker {
     const CheckedFile& m_file;
     std::vector<Place> m_places;
     Sink& m_sink;
+    std::map<const ValueDescription*, std::string> m_choices;
 };
 
 }  // namespace
