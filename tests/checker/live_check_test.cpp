@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "CheckerTesting.h"
+#include "support/StandardGenerator.h"
 #include "support/TempDir.h"
 #include "tools/checker/LiveCheck.h"
 
@@ -77,6 +81,69 @@ TEST(LiveCheck, ABufferOfOneFileChangesTheLinksOfAnother) {
     view = original;
     live.Read(layers, &view);
     EXPECT_EQ(Findings(live.Report()), clean);
+}
+
+// A synthetic standard full of findings of every kind, changed file by file as an editor
+// would (keys in other letter case, a file cut short, a file removed, then each put back): after
+// each change the findings, every field of them, are those of a whole check of the same files,
+// with and without rules dropped and warnings failing.
+TEST(LiveCheck, KeepsTheWholeChecksFindingsThroughASequenceOfChanges) {
+    testing_support::TempDir dir;
+    testing_support::StandardShape shape;
+    shape.records = 40;
+    testing_support::WriteStandard(dir.path(), shape);
+    std::vector<cadxmlcfg::tools::CheckOptions> variants(2);
+    for (auto& options : variants) options.cfgDir = dir.path();
+    variants[1].ignored = {"dangling-link", "unknown-value"};
+    variants[1].strict = true;
+    std::vector<std::unique_ptr<cadxmlcfg::tools::detail::LiveCheck>> live;
+    for (const auto& options : variants)
+        live.push_back(std::make_unique<cadxmlcfg::tools::detail::LiveCheck>(options));
+
+    const auto swapCase = [](std::string bytes) {
+        for (std::size_t i = bytes.size() / 3; i < bytes.size() / 2; ++i) {
+            char& c = bytes[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return bytes;
+    };
+    const auto cut = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
+    struct Step {
+        const char* file;
+        std::function<std::string(std::string)> change;  // none: the file is removed
+    };
+    const std::vector<Step> steps{{"layers", swapCase},    {"entities", swapCase},
+                                  {"layers", cut},         {"gis-attrs", cut},
+                                  {"cad-to-gis", nullptr}, {"layers", swapCase},
+                                  {"entities", nullptr},   {"gis-attrs", swapCase}};
+    std::map<std::string, std::string> original;
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
+        original[file->name] = Slurp(dir.File(file->fileName));
+    // Every file changed in turn, then each put back as it was.
+    std::vector<Step> all = steps;
+    for (const Step& s : steps) all.push_back({s.file, [](std::string bytes) { return bytes; }});
+
+    for (const Step& step : all) {
+        SCOPED_TRACE(std::string(step.file) + (step.change ? " changed" : " removed"));
+        const cadxmlcfg::FileDescription& file = *cadxmlcfg::FindDescription(step.file);
+        const std::string path = dir.File(file.fileName);
+        std::string bytes;
+        if (step.change) {
+            bytes = step.change(original[step.file]);
+            dir.Write(file.fileName, bytes);
+        } else {
+            std::filesystem::remove(path);
+        }
+        const std::string_view view = bytes;
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            live[v]->Read(file, step.change ? &view : nullptr);
+            const cadxmlcfg::tools::CheckReport whole = cadxmlcfg::tools::RunChecks(variants[v]);
+            const cadxmlcfg::tools::CheckReport kept = live[v]->Report();
+            EXPECT_EQ(cadxmlcfg::tools::FormatJson(kept), cadxmlcfg::tools::FormatJson(whole))
+                << "options " << v;
+            EXPECT_EQ(kept.failed, whole.failed);
+        }
+    }
 }
 
 }  // namespace

@@ -417,12 +417,45 @@ CheckReport Assemble(const std::vector<CheckedFile>& files, std::vector<Diagnost
                         (options.strict && d.severity == Severity::Warning);
         report.diagnostics.push_back(std::move(d));
     }
-    std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) {
-                         return std::tie(a.file, a.line, a.column, a.rule) <
-                                std::tie(b.file, b.line, b.column, b.rule);
-                     });
+    SortFindings(report.diagnostics);
     return report;
+}
+
+void SortFindings(std::vector<Diagnostic>& found) {
+    // The files by rank in the order of their paths, so that the sort compares numbers: the
+    // findings of a file come in runs, and a path is looked up once a run.
+    std::vector<const std::string*> paths;
+    for (const Diagnostic& d : found)
+        if (paths.empty() || *paths.back() != d.file) paths.push_back(&d.file);
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    paths.erase(std::unique(paths.begin(), paths.end(),
+                            [](const std::string* a, const std::string* b) { return *a == *b; }),
+                paths.end());
+    struct Place {
+        std::size_t file;
+        Diagnostic* d;
+    };
+    std::vector<Place> order;
+    order.reserve(found.size());
+    std::size_t rank = 0;
+    for (Diagnostic& d : found) {
+        if (*paths[rank] != d.file)
+            rank = static_cast<std::size_t>(
+                std::lower_bound(
+                    paths.begin(), paths.end(), &d,
+                    [](const std::string* p, const Diagnostic* x) { return *p < x->file; }) -
+                paths.begin());
+        order.push_back({rank, &d});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.file, a.d->line, a.d->column, a.d->rule) <
+               std::tie(b.file, b.d->line, b.d->column, b.d->rule);
+    });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(found.size());
+    for (const Place& p : order) sorted.push_back(std::move(*p.d));
+    found = std::move(sorted);
 }
 
 void Sink::Add(const std::string& rule, const std::string& file, long line, long column,

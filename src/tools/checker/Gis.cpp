@@ -45,38 +45,39 @@ bool RepeatIsError(const cadxmlcfg::FileDescription& file, bool nested, const ch
 }
 
 void CheckGisNames(const std::vector<CheckedFile>& files, Sink& sink) {
-    for (const CheckedFile& file : files) {
-        if (!file.loaded) continue;
-        if (Is(file, "gis-layers")) {
-            Repeats(file.records, "LayerName", [&](const Record& first, const Record& later) {
-                const std::string name = later.Text("LayerName");
-                sink.Add("duplicate-layer-name", file.path, later.LineOf("LayerName"), 0,
-                         "GIS layer " + Quote(later.Text("Code")) + " has the LayerName " +
-                             Quote(name) + ", as GIS layer " + Quote(first.Text("Code")) + " does" +
-                             Earlier(first, "LayerName", name) +
-                             ": the export writes each GIS layer as the layer its LayerName "
-                             "names, and the two would be one. Give each GIS layer its own "
-                             "LayerName.",
-                         {{file.path, first.LineOf("LayerName"), 0,
-                           "GIS layer with the same LayerName"}});
+    for (const CheckedFile& file : files) CheckGisNames(file, sink);
+}
+
+void CheckGisNames(const CheckedFile& file, Sink& sink) {
+    if (!file.loaded) return;
+    if (Is(file, "gis-layers")) {
+        Repeats(file.records, "LayerName", [&](const Record& first, const Record& later) {
+            const std::string name = later.Text("LayerName");
+            sink.Add(
+                "duplicate-layer-name", file.path, later.LineOf("LayerName"), 0,
+                "GIS layer " + Quote(later.Text("Code")) + " has the LayerName " + Quote(name) +
+                    ", as GIS layer " + Quote(first.Text("Code")) + " does" +
+                    Earlier(first, "LayerName", name) +
+                    ": the export writes each GIS layer as the layer its LayerName "
+                    "names, and the two would be one. Give each GIS layer its own "
+                    "LayerName.",
+                {{file.path, first.LineOf("LayerName"), 0, "GIS layer with the same LayerName"}});
+        });
+    } else if (Is(file, "gis-attrs")) {
+        for (const Record& set : file.records) {
+            Repeats(set.nested, "AttrCode", [&](const Record& first, const Record& later) {
+                const std::string code = later.Text("AttrCode");
+                sink.Add("duplicate-attr-code", file.path, later.LineOf("AttrCode"), 0,
+                         "GIS attribute set " + Quote(set.Text("ID")) + " names the field " +
+                             Quote(code) + " twice, here and before" +
+                             Earlier(first, "AttrCode", code) +
+                             ": a layer holds one field of a name, so the export leaves out the "
+                             "GIS layers of this set, and the GIS conversion "
+                             "(getGisFieldNameByCode) finds only the first. Give each GIS "
+                             "attribute its own AttrCode, or remove the repeat.",
+                         {{file.path, first.LineOf("AttrCode"), 0,
+                           "GIS attribute with the same AttrCode"}});
             });
-        } else if (Is(file, "gis-attrs")) {
-            for (const Record& set : file.records) {
-                Repeats(set.nested, "AttrCode", [&](const Record& first, const Record& later) {
-                    const std::string code = later.Text("AttrCode");
-                    sink.Add(
-                        "duplicate-attr-code", file.path, later.LineOf("AttrCode"), 0,
-                        "GIS attribute set " + Quote(set.Text("ID")) + " names the field " +
-                            Quote(code) + " twice, here and before" +
-                            Earlier(first, "AttrCode", code) +
-                            ": a layer holds one field of a name, so the export leaves out the "
-                            "GIS layers of this set, and the GIS conversion "
-                            "(getGisFieldNameByCode) finds only the first. Give each GIS "
-                            "attribute its own AttrCode, or remove the repeat.",
-                        {{file.path, first.LineOf("AttrCode"), 0,
-                          "GIS attribute with the same AttrCode"}});
-                });
-            }
         }
     }
 }

@@ -4,6 +4,7 @@
 // judge them.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,9 @@ bool ListEntries(const std::string& dir, std::vector<std::string>& entries, std:
 /// ignored rules, failed as the options say, in file and line order.
 CheckReport Assemble(const std::vector<CheckedFile>& files, std::vector<Diagnostic> found,
                      const CheckOptions& options);
+/// Findings in the order of a report: by file path, line, column and rule, those alike as
+/// they came.
+void SortFindings(std::vector<Diagnostic>& found);
 
 /// What the reader misread in each record of a loaded file: keys in the wrong form or the other
 /// layout, unknown keys, conversions, blanks, repeats, missing identifiers, and the file-wide
@@ -184,9 +188,40 @@ void CheckValues(const CheckedFile& file, Sink& sink);
 /// compares; what disagrees with the record it finds; and the links not checked because a file
 /// they need did not load.
 void CheckLinks(const std::vector<CheckedFile>& files, Sink& sink);
+
+/// A link that was not checked because a file it needs did not load: which file, and how the
+/// finding on that file names the link.
+struct UncheckedLink {
+    const char* missing = nullptr;
+    std::string item;
+};
+/// The links of CheckLinks judged one at a time, each target's index made once for all of them:
+/// for a check that judges again only the links a changed file touches.
+class LinkJudge {
+  public:
+    /// The files stay as they are while the judge lives.
+    explicit LinkJudge(const std::vector<CheckedFile>& files);
+    ~LinkJudge();
+    LinkJudge(const LinkJudge&) = delete;
+    LinkJudge& operator=(const LinkJudge&) = delete;
+
+    /// One link of from, as CheckLinks judges it: its findings in found; the note's missing is
+    /// set when a file it needs did not load (and nothing was judged).
+    UncheckedLink Judge(const CheckedFile& from, const cadxmlcfg::LinkDescription& link,
+                        std::vector<Diagnostic>& found);
+
+  private:
+    struct Checker;
+    std::unique_ptr<Checker> m_checker;
+};
+/// The unchecked-links findings of the notes (in the order of the links), one a file.
+void ReportUnchecked(const std::vector<CheckedFile>& files, const std::vector<UncheckedLink>& notes,
+                     Sink& sink);
 /// Names the export writes twice: GIS layers with one LayerName and fields of one GIS attribute
 /// set with one AttrCode, letter case ignored.
 void CheckGisNames(const std::vector<CheckedFile>& files, Sink& sink);
+/// The same for one file (the names of one file only ever meet each other).
+void CheckGisNames(const CheckedFile& file, Sink& sink);
 /// Whether records repeating this field are an error of CheckGisNames rather than records a
 /// lookup never reaches.
 bool RepeatIsError(const cadxmlcfg::FileDescription& file, bool nested, const char* field);

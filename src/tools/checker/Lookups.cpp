@@ -261,30 +261,31 @@ class LinkChecker {
     LinkChecker(const std::vector<CheckedFile>& files, Sink& sink)
         : m_files(files), m_sink(sink), m_index(files) {}
 
+    // Every link of every loaded file, then the links not checked.
     void Run() {
+        std::vector<UncheckedLink> notes;
         for (const CheckedFile& from : m_files) {
             if (!from.loaded) continue;
             for (const LinkDescription& link : from.file->links) {
-                if (!Linking(from, link)) continue;
-                const char* missing = nullptr;
-                for (const char* name : Needed(*from.file, link)) {
-                    if (!Loaded(m_files, name)) {
-                        missing = name;
-                        break;
-                    }
-                }
-                if (missing) {
-                    Unchecked(from, link, missing);
-                    continue;
-                }
-                const CheckedFile& to = *Loaded(m_files, link.target);
-                if (!link.targetNested)
-                    CheckFlat(from, link, to);
-                else if (link.nested && link.within)
-                    CheckNested(from, link, to);
+                UncheckedLink note = Judge(from, link);
+                if (note.missing) notes.push_back(std::move(note));
             }
         }
-        ReportUnchecked();
+        ReportUnchecked(m_files, notes, m_sink);
+    }
+
+    // One link of from: its findings go to the sink; when a file it needs did not load,
+    // nothing is judged and the note says which.
+    UncheckedLink Judge(const CheckedFile& from, const LinkDescription& link) {
+        if (!from.loaded || !Linking(from, link)) return {};
+        for (const char* name : Needed(*from.file, link))
+            if (!Loaded(m_files, name)) return {name, Unchecked(from, link, name)};
+        const CheckedFile& to = *Loaded(m_files, link.target);
+        if (!link.targetNested)
+            CheckFlat(from, link, to);
+        else if (link.nested && link.within)
+            CheckNested(from, link, to);
+        return {};
     }
 
   private:
@@ -303,7 +304,9 @@ class LinkChecker {
         return false;
     }
 
-    void Unchecked(const CheckedFile& from, const LinkDescription& link, const char* missing) {
+    // How the finding on a file that did not load names a link into it.
+    static std::string Unchecked(const CheckedFile& from, const LinkDescription& link,
+                                 const char* missing) {
         std::string item = link.field;
         for (const Source& s : Sources(from, link)) {
             if (s.record->Text(link.field).empty()) continue;
@@ -317,27 +320,7 @@ class LinkChecker {
             item +=
                 std::string(" (through it to ") + (target ? target->fileName : link.target) + ")";
         }
-        std::vector<std::string>& items = m_unchecked[missing];
-        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
-        if (std::find(m_uncheckedOrder.begin(), m_uncheckedOrder.end(), missing) ==
-            m_uncheckedOrder.end())
-            m_uncheckedOrder.push_back(missing);
-    }
-
-    void ReportUnchecked() {
-        for (const std::string& name : m_uncheckedOrder) {
-            const CheckedFile* file = Find(m_files, name.c_str());
-            if (!file) continue;
-            const std::vector<std::string>& items = m_unchecked[name];
-            const std::string fileName = file->file->fileName;
-            m_sink.Add("unchecked-links", file->path, 0, 0,
-                       fileName + " did not load (" + WhyNotLoaded(*file) + "), so " +
-                           (items.size() == 1 ? "the link" : "the links") + " into it from " +
-                           Joined(items) + (items.size() == 1 ? " was" : " were") +
-                           " not checked, and until it loads nothing is found through " +
-                           (items.size() == 1 ? "it" : "them") + ". Correct " + fileName +
-                           " first (`cadcfg status` shows its state), then check again.");
-        }
+        return item;
     }
 
     // A link whose targets are the records of one file.
@@ -508,9 +491,6 @@ class LinkChecker {
 
     const std::vector<CheckedFile>& m_files;
     Sink& m_sink;
-    // The links not checked, by the file that did not load, in order of first mention.
-    std::map<std::string, std::vector<std::string>> m_unchecked;
-    std::vector<std::string> m_uncheckedOrder;
     LinkIndex m_index;
 };
 
@@ -518,6 +498,52 @@ class LinkChecker {
 
 void CheckLinks(const std::vector<CheckedFile>& files, Sink& sink) {
     LinkChecker(files, sink).Run();
+}
+
+struct LinkJudge::Checker {
+    Checker(const std::vector<CheckedFile>& files) : links(files, sink) {}
+    Sink sink;
+    LinkChecker links;
+};
+
+LinkJudge::LinkJudge(const std::vector<CheckedFile>& files)
+    : m_checker(std::make_unique<Checker>(files)) {}
+
+LinkJudge::~LinkJudge() = default;
+
+UncheckedLink LinkJudge::Judge(const CheckedFile& from, const cadxmlcfg::LinkDescription& link,
+                               std::vector<Diagnostic>& found) {
+    UncheckedLink note = m_checker->links.Judge(from, link);
+    found = std::move(m_checker->sink.diagnostics());
+    m_checker->sink.diagnostics().clear();
+    return note;
+}
+
+void ReportUnchecked(const std::vector<CheckedFile>& files, const std::vector<UncheckedLink>& notes,
+                     Sink& sink) {
+    // By the file that did not load, in order of first mention.
+    std::vector<std::pair<const char*, std::vector<std::string>>> unchecked;
+    for (const UncheckedLink& note : notes) {
+        auto at = std::find_if(unchecked.begin(), unchecked.end(), [&](const auto& u) {
+            return std::strcmp(u.first, note.missing) == 0;
+        });
+        if (at == unchecked.end()) at = unchecked.insert(unchecked.end(), {note.missing, {}});
+        std::vector<std::string>& items = at->second;
+        if (std::find(items.begin(), items.end(), note.item) == items.end())
+            items.push_back(note.item);
+    }
+    for (const auto& [name, items] : unchecked) {
+        const CheckedFile* file = Find(files, name);
+        if (!file) continue;
+        const std::string fileName = file->file->fileName;
+        sink.Add("unchecked-links", file->path, 0, 0,
+                 fileName + " did not load (" + WhyNotLoaded(*file) + "), so " +
+                     (items.size() == 1 ? "the link" : "the links") + " into it from " +
+                     Joined(items) + (items.size() == 1 ? " was" : " were") +
+                     " not checked, and until it loads nothing is found through " +
+                     (items.size() == 1 ? "it" : "them") + ". Correct " + fileName +
+                     " first (`cadcfg status` shows its state), then check again.");
+    }
 }
 
 }  // namespace detail
