@@ -6,6 +6,7 @@
 
 #include <cadxmlcfg/tools/Inspect.h>
 #include <cadxmlcfg/tools/Wrap.h>
+#include "tools/describe/FieldWords.h"
 #include "tools/inspect/Naming.h"
 #include "tools/inspect/RecordJson.h"
 #include "tools/inspect/RecordText.h"
@@ -26,11 +27,12 @@ using cadxmlcfg::Match;
 using Nesting = LevelDescription::Nesting;
 using Switch = FileDescription::Switch;
 
-// How names are shown: plain in a terminal, as code in Markdown.
-enum class Style { Text, Markdown };
+// How names are shown: plain in a terminal, as code in Markdown, the format's page with links
+// to its places and another document (Inline) without them.
+enum class Style { Text, Markdown, Inline };
 
 std::string Name(Style style, const std::string& name) {
-    return style == Style::Markdown ? "`" + name + "`" : name;
+    return style != Style::Text ? "`" + name + "`" : name;
 }
 std::string Tag(Style style, const std::string& name) { return Name(style, "<" + name + ">"); }
 
@@ -368,6 +370,7 @@ std::vector<std::string> Notes(Style style, const FileDescription& file, const L
                         (key.first->conversion == Conversion::BarList ? "of the list " : "") +
                         "is " +
                         (style == Style::Markdown ? "[" + what + "](#" + Anchor(Capital(what)) + ")"
+                         : style == Style::Inline ? what
                                                   : what + " (see its values below)"));
     }
     return notes;
@@ -976,6 +979,28 @@ std::string DescribeJson(const Files& files) {
     Json queries = Json::array();
     for (const cadxmlcfg::QueryDescription* q : QueriesOf(files)) queries.push_back(QueryJson(*q));
     return Serialize(Json::object({{"files", all}, {"queries", queries}})) + "\n";
+}
+
+FieldWords WordsOf(const FileDescription& file, const LevelDescription& level,
+                   const FieldDescription& field) {
+    FieldWords words;
+    words.form = FormWords(field.form);
+    words.type = TypeWords(field.conversion);
+    for (const Layout& layout : LayoutsOf(file)) {
+        if (layout.level != &level) continue;
+        for (const Key& key : KeysOf(level)) {
+            if (std::find(key.fields.begin(), key.fields.end(), &field) == key.fields.end())
+                continue;
+            words.absent = DefaultWords(Style::Inline, level, key);
+            words.notes = Notes(Style::Inline, file, layout, key);
+        }
+        break;
+    }
+    if (field.values) {
+        words.valuesWhat = field.values->what;
+        words.values = ValueLines(Style::Inline, *field.values);
+    }
+    return words;
 }
 
 }  // namespace cadxmlcfg::tools
