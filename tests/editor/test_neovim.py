@@ -1,0 +1,112 @@
+"""Neovim, headless, with its built-in LSP client on `cadcfg lsp`: what the editor shows an
+author of the sample standard and of a planted-defect standard (neovim.lua drives it and writes
+down what it saw). Exit 77 (skipped) when there is no Neovim."""
+
+import collections
+import json
+import os
+import re
+import shutil
+import subprocess
+
+import pytest
+
+CADCFG = os.environ['CADCFG']
+SOURCE = os.environ['CADXMLCFG_SOURCE_DIR']
+NVIM = shutil.which(os.environ.get('NVIM', 'nvim'))
+if not NVIM:
+    pytest.exit('no nvim: the Neovim test is skipped', returncode=77)
+
+# The planted defect the code action mends: a link in other letter case than its target.
+BROKEN = 'dangling-link'
+
+
+@pytest.fixture(scope='module')
+def shown(tmp_path_factory):
+    """Runs Neovim once over copies of the two standards; what each step recorded."""
+    root = tmp_path_factory.mktemp('neovim')
+    sample, broken = str(root / 'sample'), str(root / BROKEN)
+    shutil.copytree(os.path.join(SOURCE, 'examples', 'cfg'), sample)
+    shutil.copytree(os.path.join(SOURCE, 'examples', 'broken', BROKEN), broken)
+    results = root / 'results.json'
+    environment = dict(os.environ, CADCFG=CADCFG, SAMPLE=sample, BROKEN=broken,
+                       RESULTS=str(results), XDG_CONFIG_HOME=str(root / 'config'),
+                       XDG_DATA_HOME=str(root / 'data'), XDG_STATE_HOME=str(root / 'state'),
+                       XDG_CACHE_HOME=str(root / 'cache'))
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'neovim.lua')
+    run = subprocess.run([NVIM, '--headless', '-u', 'NONE', '-i', 'NONE', '-n',
+                          '-c', 'luafile ' + script], env=environment, cwd=str(root),
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=90)
+    assert run.returncode == 0, run.stderr.decode('utf-8', 'replace')
+    assert results.exists(), 'Neovim wrote no results: %s' % run.stderr.decode()
+    recorded = json.loads(results.read_text(encoding='utf-8'))
+    assert 'error' not in recorded, recorded['error']
+    recorded['sample'] = dict(recorded['sample'], folder=sample)
+    recorded['broken'] = dict(recorded.get('broken', {}), folder=broken)
+    return recorded
+
+
+def step(shown, name):
+    got = shown.get(name)
+    assert got is not None, 'the step %s was not reached' % name
+    assert 'error' not in got, got['error']
+    return got
+
+
+def lines_of(path):
+    with open(path, 'rb') as f:
+        return f.read().decode('utf-8').split('\n')
+
+
+def test_the_sample_shows_no_diagnostics_and_the_server_ends_cleanly(shown):
+    assert shown['sample']['diagnostics'] == []
+    assert shown['exit'] == {'code': 0, 'signal': 0}
+
+
+def test_the_planted_defects_are_the_buffers_diagnostics(shown):
+    folder = shown['broken']['folder']
+    run = subprocess.run([CADCFG, '--cfg', folder, 'check', '--format', 'json'],
+                         capture_output=True, text=True, timeout=60)
+    findings = [f for f in json.loads(run.stdout)['findings']
+                if os.path.basename(f['file']) == 'CADEntSet.xml']
+    severity = {'error': 1, 'warning': 2, 'note': 3}
+    got = step(shown, 'broken')['diagnostics']
+    assert sorted((d['line'], d['code'], d['severity'], d['message']) for d in got) == \
+        sorted((f['line'], f['rule'], severity[f['severity']], f['message']) for f in findings)
+
+
+def test_hover_on_a_link_tells_the_field_and_the_record_it_names(shown):
+    hover = step(shown, 'hover')
+    text = hover['text']
+    assert 'LayerID' in text, text
+    assert 'KZD' in text, text
+    # The record it names, with its line in the layer file.
+    line = next(i + 1 for i, l in enumerate(lines_of(os.path.join(shown['sample']['folder'],
+                                                                  'CADLayerSet.xml')))
+                if 'LayerID="KZD"' in l)
+    assert 'CADLayerSet.xml' in text, text
+    assert re.search(r'\b%d\b' % line, text), text
+
+
+def test_definition_of_a_link_jumps_to_the_record_it_names(shown):
+    jump = step(shown, 'definition')
+    layers = os.path.join(shown['sample']['folder'], 'CADLayerSet.xml')
+    assert jump['name'] == layers
+    assert 'LayerID="KZD"' in jump['text'], jump
+
+
+def test_completion_of_a_layer_id_offers_the_layers_and_mends_the_link(shown):
+    completion = step(shown, 'completion')
+    assert [d['code'] for d in completion['typed']] == ['dangling-link'], completion['typed']
+    layers = re.findall(r'LayerID="([^"]*)"', '\n'.join(lines_of(
+        os.path.join(shown['sample']['folder'], 'CADLayerSet.xml'))))
+    assert set(layers) <= set(completion['labels']), completion['labels']
+    assert completion['completed'].strip() == '<LayerID>KZD</LayerID>'
+    assert completion['after'] == []
+
+
+def test_a_code_action_spells_the_link_as_its_target_and_the_finding_goes(shown):
+    action = step(shown, 'broken')['action']
+    assert action['text'].strip() == '<AttributeID>ATT_JMD</AttributeID>', action
+    remaining = collections.Counter(d['line'] for d in action['after'])
+    assert action['line'] not in remaining, action['after']
