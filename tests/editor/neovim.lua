@@ -15,7 +15,9 @@ vim.o.fileencodings = 'ucs-bom,utf-8,gb18030,latin1'
 vim.cmd('filetype on')
 
 local function wait(what, condition)
-  if not vim.wait(LIMIT, condition, 10) then error('no ' .. what .. ' within ' .. LIMIT .. ' ms', 0) end
+  if not vim.wait(LIMIT, condition, 10) then
+    error('no ' .. what .. ' within ' .. LIMIT .. ' ms', 0)
+  end
 end
 
 local function open(path)
@@ -47,7 +49,9 @@ local function find(buf, text)
   error('no ' .. text .. ' in ' .. vim.api.nvim_buf_get_name(buf), 0)
 end
 
-local function line_of(buf, line) return vim.api.nvim_buf_get_lines(buf, line - 1, line, false)[1] end
+local function line_of(buf, line)
+  return vim.api.nvim_buf_get_lines(buf, line - 1, line, false)[1]
+end
 
 local function request(buf, method, params)
   local answers, err = vim.lsp.buf_request_sync(buf, method, params, LIMIT)
@@ -96,8 +100,10 @@ local function main()
   -- Whatever happens, the line is as it was afterwards.
   local link_text = line_of(entities, link_line)
   step('completion', function()
-    vim.api.nvim_buf_set_text(entities, link_line - 1, link_col, link_line - 1, link_col + 3, { 'K' })
-    wait('diagnostic of the unfinished id', function() return #diagnostics(entities, link_line) > 0 end)
+    vim.api.nvim_buf_set_text(entities, link_line - 1, link_col, link_line - 1, link_col + 3,
+                              { 'K' })
+    wait('diagnostic of the unfinished id',
+         function() return #diagnostics(entities, link_line) > 0 end)
     local typed = diagnostics(entities, link_line)
     vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
     local answer = request(entities, 'textDocument/completion', vim.lsp.util.make_position_params())

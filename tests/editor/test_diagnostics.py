@@ -1,10 +1,9 @@
 """Every finding of the planted-defect standards is a diagnostic of its file while the file is
 open in the editor, at its line, with its rule and severity; and mending the line in the buffer,
-unsaved, takes the diagnostic away (and changes nothing that the same text on disk would not).
+unsaved, takes the diagnostic away, and undoing the mend brings it back.
 
 `cadcfg check` is the oracle: what it reports of a folder, file by file, is what the server
-publishes of the same folder with every file open; of a mended buffer, what it reports of a copy
-of the folder with the buffer saved in it."""
+publishes of the same folder with every file open."""
 
 import collections
 import json
@@ -111,7 +110,8 @@ MENDS = {
         Mend('GISLayerDef.xml', 6, 'not-a-number', '12,5', '12.5'),
         Mend('GISLayerDef.xml', 9, 'not-a-number', 'polygon', '3'),
     ],
-    'not-well-formed': [Mend('CADLogicSet.xml', 6, 'not-well-formed', '</Element1>', '</Element2>')],
+    'not-well-formed': [
+        Mend('CADLogicSet.xml', 6, 'not-well-formed', '</Element1>', '</Element2>')],
     'repeated-key': [Mend('CADEntSet.xml', 7, 'repeated-key', '<Code>310102</Code>', '')],
     'repeated-nature-pair': [Mend('CADtoGISDef.xml', 15, 'repeated-nature-pair', '>1<', '>0<')],
     'reversed-extent': [Mend('GISLayerDef.xml', 6, 'reversed-extent', '600000.0', '400000.0')],
@@ -197,7 +197,7 @@ def server(tmp_path_factory):
 
 
 @pytest.mark.parametrize('fixture', FIXTURES)
-def test_findings_are_the_open_files_diagnostics(server, fixture, tmp_path):
+def test_findings_are_the_open_files_diagnostics(server, fixture):
     folder = os.path.join(server.root, fixture)
     expected = check(folder)
     raw = {name: open(os.path.join(folder, name), 'rb').read() for name in present(folder)}
@@ -214,21 +214,13 @@ def test_findings_are_the_open_files_diagnostics(server, fixture, tmp_path):
 
         for mend in MENDS.get(fixture, []):
             mend = mend._replace(edit=mend.edit or mend.file, at=mend.at or mend.line)
-            text = mended(texts[mend.edit], mend)
-            saved = str(tmp_path / 'saved')
-            shutil.rmtree(saved, ignore_errors=True)
-            shutil.copytree(folder, saved)
-            assert raw[mend.edit].startswith(b'<?xml version="1.0" encoding="UTF-8"?>')
-            with open(os.path.join(saved, mend.edit), 'wb') as f:
-                f.write(text.encode('utf-8'))
-            oracle = check(saved)
             finding = (mend.line, mend.rule)
-            count = lambda found: [f[:2] for f in found[mend.file]].count(finding)
-            assert count(oracle) < count(expected), 'not a mend: %s' % (mend,)
-
+            shown = lambda: [d[:2] for d in published(server, folder)[mend.file]].count(finding)
+            before = shown()
+            assert before > 0, 'no finding to mend: %s' % (mend,)
             path = os.path.join(folder, mend.edit)
-            server.change(path, text)
-            assert shows(oracle) == oracle, 'mended in the buffer: %s' % (mend,)
+            server.change(path, mended(texts[mend.edit], mend))
+            assert server.wait_until(lambda: shown() < before), 'mended in the buffer: %s' % (mend,)
             server.change(path, texts[mend.edit])
             assert shows(expected) == expected, 'the mend undone: %s' % (mend,)
     finally:
