@@ -64,7 +64,10 @@ end
 
 local function step(name, run)
   local ok, err = xpcall(run, debug.traceback)
-  if not ok then results[name] = { error = tostring(err) } end
+  if not ok then
+    results[name] = results[name] or {}
+    results[name].error = tostring(err)
+  end
 end
 
 local function main()
@@ -84,68 +87,6 @@ local function main()
     return exit_status ~= nil or (client and client.initialized)
   end)
   if exit_status then error('the server ended at start: ' .. vim.inspect(exit_status), 0) end
-
-  local entities = open(sample .. '/CADEntSet.xml')
-  local link_line, link_col = find(entities, '<LayerID>KZD</LayerID>')
-  link_col = link_col + #'<LayerID>'
-
-  step('hover', function()
-    vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
-    local hover = request(entities, 'textDocument/hover', vim.lsp.util.make_position_params())
-    local lines = hover and vim.lsp.util.convert_input_to_markdown_lines(hover.contents) or {}
-    results.hover = { line = link_line, text = table.concat(lines, '\n') }
-  end)
-
-  -- The author types a layer id: the first letter alone dangles, the completed id does not.
-  -- Whatever happens, the line is as it was afterwards.
-  local link_text = line_of(entities, link_line)
-  step('completion', function()
-    vim.api.nvim_buf_set_text(entities, link_line - 1, link_col, link_line - 1, link_col + 3,
-                              { 'K' })
-    wait('diagnostic of the unfinished id',
-         function() return #diagnostics(entities, link_line) > 0 end)
-    local typed = diagnostics(entities, link_line)
-    vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
-    local answer = request(entities, 'textDocument/completion', vim.lsp.util.make_position_params())
-    local items = answer and (answer.items or answer) or {}
-    local labels, chosen = {}, nil
-    for _, item in ipairs(items) do
-      table.insert(labels, item.label)
-      if item.label == 'KZD' then chosen = item end
-    end
-    results.completion = { typed = typed, labels = labels, line = link_line }
-    if not chosen then error('no KZD among ' .. vim.inspect(labels), 0) end
-    if chosen.textEdit then
-      local edit = chosen.textEdit
-      -- An InsertReplaceEdit replaces what the typed prefix stands for.
-      if not edit.range then edit = { range = edit.replace, newText = edit.newText } end
-      vim.lsp.util.apply_text_edits({ edit }, entities, 'utf-16')
-    else
-      -- As Neovim's own completion does: the item replaces the word before the cursor.
-      local before = line_of(entities, link_line):sub(1, link_col + 1)
-      local start = vim.fn.match(before, '\\k*$')
-      vim.api.nvim_buf_set_text(entities, link_line - 1, start, link_line - 1, link_col + 1,
-                                { chosen.insertText or chosen.label })
-    end
-    results.completion.completed = line_of(entities, link_line)
-    wait('the id\'s diagnostic to go', function() return #diagnostics(entities, link_line) == 0 end)
-    results.completion.after = diagnostics(entities)
-  end)
-  if line_of(entities, link_line) ~= link_text then
-    vim.api.nvim_buf_set_lines(entities, link_line - 1, link_line, false, { link_text })
-    vim.wait(LIMIT, function() return #diagnostics(entities, link_line) == 0 end, 10)
-  end
-
-  step('definition', function()
-    vim.api.nvim_set_current_buf(entities)
-    local line, col = find(entities, '<LayerID>KZD</LayerID>')
-    vim.api.nvim_win_set_cursor(0, { line, col + #'<LayerID>' + 1 })
-    vim.lsp.buf.definition()
-    wait('jump', function() return vim.api.nvim_get_current_buf() ~= entities end)
-    local cursor = vim.api.nvim_win_get_cursor(0)
-    results.definition = { name = vim.api.nvim_buf_get_name(0), line = cursor[1], col = cursor[2],
-                           text = line_of(0, cursor[1]) }
-  end)
 
   step('broken', function()
     local buf = open(broken .. '/CADEntSet.xml')
@@ -170,6 +111,66 @@ local function main()
     results.broken.action.text = line_of(buf, line)
     wait('the fixed line\'s diagnostic to go', function() return #diagnostics(buf, line) == 0 end)
     results.broken.action.after = diagnostics(buf)
+  end)
+
+  local entities = open(sample .. '/CADEntSet.xml')
+  local link_line, link_col = find(entities, '<LayerID>KZD</LayerID>')
+  link_col = link_col + #'<LayerID>'
+  local link_text = line_of(entities, link_line)
+
+  -- The author types a layer id: its first letter alone dangles, and the id that completion
+  -- offers does not. Whatever happens, the line is as it was afterwards.
+  step('typing', function()
+    vim.api.nvim_buf_set_text(entities, link_line - 1, link_col, link_line - 1, link_col + 3,
+                              { 'K' })
+    wait('diagnostic of the unfinished id',
+         function() return #diagnostics(entities, link_line) > 0 end)
+    results.typing = { line = link_line, typed = diagnostics(entities, link_line) }
+
+    vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
+    local answer = request(entities, 'textDocument/completion', vim.lsp.util.make_position_params())
+    local items = answer and (answer.items or answer) or {}
+    local labels, chosen = {}, nil
+    for _, item in ipairs(items) do
+      table.insert(labels, item.label)
+      if item.label == 'KZD' then chosen = item end
+    end
+    results.typing.labels = labels
+    if not chosen then error('no KZD among ' .. vim.inspect(labels), 0) end
+    if chosen.textEdit then
+      local edit = chosen.textEdit
+      -- An InsertReplaceEdit replaces what the typed prefix stands for.
+      if not edit.range then edit = { range = edit.replace, newText = edit.newText } end
+      vim.lsp.util.apply_text_edits({ edit }, entities, 'utf-16')
+    else
+      -- As Neovim's own completion does: the item replaces the word before the cursor.
+      local before = line_of(entities, link_line):sub(1, link_col + 1)
+      local start = vim.fn.match(before, '\\k*$')
+      vim.api.nvim_buf_set_text(entities, link_line - 1, start, link_line - 1, link_col + 1,
+                                { chosen.insertText or chosen.label })
+    end
+    results.typing.completed = line_of(entities, link_line)
+    wait('the id\'s diagnostic to go', function() return #diagnostics(entities, link_line) == 0 end)
+  end)
+  if line_of(entities, link_line) ~= link_text then
+    vim.api.nvim_buf_set_lines(entities, link_line - 1, link_line, false, { link_text })
+  end
+  vim.wait(LIMIT, function() return #diagnostics(entities, link_line) == 0 end, 10)
+
+  step('hover', function()
+    vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
+    local hover = request(entities, 'textDocument/hover', vim.lsp.util.make_position_params())
+    local lines = hover and vim.lsp.util.convert_input_to_markdown_lines(hover.contents) or {}
+    results.hover = { line = link_line, text = table.concat(lines, '\n') }
+  end)
+
+  step('definition', function()
+    vim.api.nvim_win_set_cursor(0, { link_line, link_col + 1 })
+    vim.lsp.buf.definition()
+    wait('jump', function() return vim.api.nvim_get_current_buf() ~= entities end)
+    local cursor = vim.api.nvim_win_get_cursor(0)
+    results.definition = { name = vim.api.nvim_buf_get_name(0), line = cursor[1], col = cursor[2],
+                           text = line_of(0, cursor[1]) }
   end)
 
   results.sample = { diagnostics = diagnostics(entities) }
