@@ -82,7 +82,6 @@ def test_a_dangling_id_typed_shows_its_diagnostic(shown):
     assert "layer 'K'" in typing['typed'][0]['message']
 
 
-@pytest.mark.xfail(reason='completion is not on main yet')
 def test_completion_of_a_layer_id_offers_the_layers_and_mends_the_link(shown):
     typing = step(shown, 'typing')
     with open(os.path.join(shown['sample']['folder'], 'CADLayerSet.xml'), encoding='utf-8') as f:
@@ -91,7 +90,6 @@ def test_completion_of_a_layer_id_offers_the_layers_and_mends_the_link(shown):
     assert typing['completed'].strip() == '<LayerID>KZD</LayerID>'
 
 
-@pytest.mark.xfail(reason='hover is not on main yet')
 def test_hover_on_a_link_tells_the_field_and_the_record_it_names(shown):
     text = step(shown, 'hover')['text']
     line = line_holding(os.path.join(shown['sample']['folder'], 'CADLayerSet.xml'),
@@ -100,7 +98,6 @@ def test_hover_on_a_link_tells_the_field_and_the_record_it_names(shown):
     assert 'CADLayerSet.xml' in text and re.search(r'\b%d\b' % line, text), text
 
 
-@pytest.mark.xfail(reason='definition is not on main yet')
 def test_definition_of_a_link_jumps_to_the_record_it_names(shown):
     jump = step(shown, 'definition')
     layers = os.path.join(shown['sample']['folder'], 'CADLayerSet.xml')
