@@ -3,6 +3,7 @@
 #include <cadxmlcfg/tools/Export.h>
 #include <cadxmlcfg/tools/Output.h>
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +26,35 @@ struct Location {
     std::string message;
 };
 
+/// The one mechanical mend of a finding, for an editor to offer: what stands in the file at line
+/// (a key's name, or its value as the library heard it) and what replaces it. Applied, the file
+/// no longer has that finding.
+struct Fix {
+    enum class Kind {
+        RenameKey,     ///< the key named key becomes to (an attribute, or a child element's tags)
+        ReplaceValue,  ///< the value of key, heard as text, becomes to
+        MoveKey,       ///< the key, with its value, moves to the other form in its record
+    };
+    Kind kind = Kind::ReplaceValue;
+    /// The line of the key (from 1), and whether it is written as an attribute (else as a child
+    /// element) there.
+    long line = 0;
+    bool attribute = false;
+    /// The key's name, to be found on the line ignoring ASCII letter case (RenameKey: written
+    /// otherwise than to).
+    std::string key;
+    /// ReplaceValue: the value as the library heard it (entities and line ends resolved).
+    std::string text = {};
+    /// RenameKey: the name meant; ReplaceValue: the value meant.
+    std::string to = {};
+    /// MoveKey: the name of the element of the key's record, as written, and its line.
+    std::string record = {};
+    long recordLine = 0;
+};
+
 /// One finding: where it is (lines and columns from 1; 0 when not known), how bad, which rule,
-/// and the other places it names (the other record of a pair that shadow each other).
+/// the other places it names (the other record of a pair that shadow each other), and its
+/// mechanical mend when it has one.
 struct Diagnostic {
     std::string file;
     long line = 0;
@@ -35,6 +63,9 @@ struct Diagnostic {
     std::string rule;
     std::string message;
     std::vector<Location> related = {};
+    /// Null when the finding has no mechanical mend (shared: findings are copied often, and few
+    /// have one).
+    std::shared_ptr<const Fix> fix = {};
 };
 
 struct CheckOptions {

@@ -459,9 +459,9 @@ void SortFindings(std::vector<Diagnostic>& found) {
 }
 
 void Sink::Add(const std::string& rule, const std::string& file, long line, long column,
-               std::string message, std::vector<Location> related) {
+               std::string message, std::vector<Location> related, std::shared_ptr<const Fix> fix) {
     m_diagnostics.push_back(Diagnostic{file, line, column, SeverityOf(rule), rule,
-                                       std::move(message), std::move(related)});
+                                       std::move(message), std::move(related), std::move(fix)});
 }
 
 std::string WhyNotLoaded(const CheckedFile& file) {

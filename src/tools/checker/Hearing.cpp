@@ -48,12 +48,12 @@ HeardRecord* Hearing::Open(const LevelDescription& level) {
     return last.level == &level ? &last : nullptr;
 }
 
-void Hearing::Key(const LevelDescription& level, const FieldDescription& field, Form,
+void Hearing::Key(const LevelDescription& level, const FieldDescription& field, Form form,
                   const CComString& text, long line, long) {
     HeardRecord* r = Open(level);
     if (!r) return;
     const std::size_t i = static_cast<std::size_t>(&field - level.fields.data());
-    if (i < r->keys.size()) r->keys[i] = HeardKey{true, text.str(), line};
+    if (i < r->keys.size()) r->keys[i] = HeardKey{true, text.str(), line, form};
 }
 
 void Hearing::Repeated(const LevelDescription& level, const FieldDescription& field, long line,
@@ -83,6 +83,24 @@ std::string Record::Text(const char* field) const {
 const char* Record::KeyOf(const char* field) const {
     const FieldDescription* f = level->Field(field);
     return f ? f->key : field;
+}
+
+std::shared_ptr<const Fix> ValueFix(const HeardKey& key, const char* name, std::string to) {
+    if (!key.present || key.line <= 0) return nullptr;
+    Fix fix;
+    fix.kind = Fix::Kind::ReplaceValue;
+    fix.line = key.line;
+    fix.attribute = key.form == Form::Attribute;
+    fix.key = name;
+    fix.text = key.text;
+    fix.to = std::move(to);
+    return std::make_shared<const Fix>(std::move(fix));
+}
+
+std::shared_ptr<const Fix> Record::ValueFix(const char* field, std::string to) const {
+    const FieldDescription* f = level->Field(field);
+    if (!heard || !f) return nullptr;
+    return detail::ValueFix(heard->Key(*f), f->key, std::move(to));
 }
 
 long Record::LineOf(const char* field) const {

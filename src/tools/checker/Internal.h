@@ -23,7 +23,8 @@ namespace detail {
 class Sink {
   public:
     void Add(const std::string& rule, const std::string& file, long line, long column,
-             std::string message, std::vector<Location> related = {});
+             std::string message, std::vector<Location> related = {},
+             std::shared_ptr<const Fix> fix = {});
     std::vector<Diagnostic>& diagnostics() { return m_diagnostics; }
 
   private:
@@ -49,7 +50,11 @@ struct HeardKey {
     bool present = false;
     std::string text;
     long line = 0;
+    cadxmlcfg::Form form = cadxmlcfg::Form::ChildElement;  ///< as it was read
 };
+
+/// The mend that writes to in place of the heard key's value; null when the key was not heard.
+std::shared_ptr<const Fix> ValueFix(const HeardKey& key, const char* name, std::string to);
 
 /// What the reader passed over in a record element.
 struct Passed {
@@ -135,6 +140,8 @@ struct Record {
     long LineOf(const char* field) const;
     /// The key the field is read from, as the file writes it (the field's name when unknown).
     const char* KeyOf(const char* field) const;
+    /// The mend that writes to in place of the field's value; null when its key was not heard.
+    std::shared_ptr<const Fix> ValueFix(const char* field, std::string to) const;
 };
 
 /// One definition file as the checker found it.

@@ -139,6 +139,7 @@ class KeyChecker {
         long element, line;
         std::string message;
         const char* noun;
+        std::shared_ptr<const Fix> fix;
     };
 
     bool Nested(const LevelDescription& level) const { return &level != m_file.record; }
@@ -245,7 +246,8 @@ class KeyChecker {
                             "a child element " + Tag(f.key) +
                                 " in other letter case is not read: child elements are found "
                                 "with letter case counting; write it as " +
-                                Tag(f.key) + ".");
+                                Tag(f.key) + ".",
+                            r.Key(f).present ? nullptr : Rename(p.line, false, f.key, f.key));
                         explained.insert(f.name);
                         break;
                     }
@@ -261,13 +263,10 @@ class KeyChecker {
                         break;
                     }
                     explained.insert(f.name);
-                    if (p.form == Form::ChildElement) {
-                        AddWrongForm(f.form == Form::BySwitch, r.line, p.line,
-                                     AttributeWanted(f, level), level.noun);
-                    } else {
-                        AddWrongForm(f.form == Form::BySwitch, r.line, p.line,
-                                     ChildWanted(f, level), level.noun);
-                    }
+                    const bool attribute = p.form == Form::Attribute;
+                    AddWrongForm(f.form == Form::BySwitch, r.line, p.line,
+                                 attribute ? ChildWanted(f, level) : AttributeWanted(f, level),
+                                 level.noun, Move(p.line, attribute, f.key, r));
                     break;
                 }
                 case Passed::What::Unnamed:
@@ -300,10 +299,10 @@ class KeyChecker {
         }
         if (!otherAttributes.empty())
             AddWrongForm(true, r.line, r.line, OtherLayoutText(level, otherAttributes, true),
-                         level.noun);
+                         level.noun, nullptr);
         if (!otherChildren.empty())
             AddWrongForm(true, r.line, otherChildLine, OtherLayoutText(level, otherChildren, false),
-                         level.noun);
+                         level.noun, nullptr);
 
         const HeardRecord* taken = TakenAsNested(r, explained);
         for (const HeardRecord& n : r.nested)
@@ -330,7 +329,8 @@ class KeyChecker {
             explained.insert(k->name);
             Add("unknown-key", p.line,
                 "attribute " + p.name + " is not a key of the " + level.noun +
-                    " and is not read; did you mean " + k->key + "?");
+                    " and is not read; did you mean " + k->key + "?",
+                r.Key(*k).present ? nullptr : Rename(p.line, true, p.name, k->key));
         }
     }
 
@@ -351,7 +351,8 @@ class KeyChecker {
                 Tag(p.name) +
                     " is not read: child elements are found with letter case counting; did you "
                     "mean " +
-                    Tag(level.container) + "?");
+                    Tag(level.container) + "?",
+                r.nested.empty() ? Rename(p.line, false, p.name, level.container) : nullptr);
             return;
         }
         if (const FieldDescription* other = OtherLayoutKey(level, p.name, Form::ChildElement)) {
@@ -363,9 +364,12 @@ class KeyChecker {
         const FieldDescription* k = FindClose(level, p.name, Form::ChildElement);
         if (k || (container && Close(p.name, level.container))) {
             if (k) explained.insert(k->name);
+            // Renamed, the element must not be a second one of its key.
+            const bool taken = k ? r.Key(*k).present : !r.nested.empty();
             Add("unknown-key", p.line,
                 Tag(p.name) + " is not a key of the " + level.noun +
-                    " and is not read; did you mean " + Tag(k ? k->key : level.container) + "?");
+                    " and is not read; did you mean " + Tag(k ? k->key : level.container) + "?",
+                taken ? nullptr : Rename(p.line, false, p.name, k ? k->key : level.container));
             return;
         }
         // A record that reads no nested records while an element beside its keys is not read:
@@ -406,7 +410,8 @@ class KeyChecker {
                     Tag(n.element) + ", but it is read from an attribute of the " + noun +
                     " element: the reader takes " + Tag(n.element) + " for one more " + item +
                     ", with empty fields, and the " + noun + " gets an empty " + lacking->key +
-                    ". Write " + lacking->key + "=\"...\" on the " + noun + " element instead.");
+                    ". Write " + lacking->key + "=\"...\" on the " + noun + " element instead.",
+                Move(n.line, false, lacking->key, r));
             return &n;
         }
         return nullptr;
@@ -442,16 +447,17 @@ class KeyChecker {
                     kSwitch + "? Without it the file is read " +
                     (m_file.switchKind == FileDescription::Switch::Layout
                          ? "in the element layout."
-                         : "with every key as a child element."));
+                         : "with every key as a child element."),
+                Rename(heard.rootLine, true, a.name, kSwitch));
         }
     }
 
-    void AddWrongForm(bool bySwitch, long element, long line, std::string message,
-                      const char* noun) {
+    void AddWrongForm(bool bySwitch, long element, long line, std::string message, const char* noun,
+                      std::shared_ptr<const Fix> fix) {
         if (bySwitch)
-            m_pending.push_back({element, line, std::move(message), noun});
+            m_pending.push_back({element, line, std::move(message), noun, std::move(fix)});
         else
-            Add("key-in-wrong-form", line, std::move(message));
+            Add("key-in-wrong-form", line, std::move(message), std::move(fix));
     }
 
     /// Reports the keys that the file-wide switch made the reader miss: element by element when
@@ -460,7 +466,8 @@ class KeyChecker {
         std::set<long> elements;
         for (const Pending& p : m_pending) elements.insert(p.element);
         if (elements.size() < 2) {
-            for (Pending& p : m_pending) Add("key-in-wrong-form", p.line, std::move(p.message));
+            for (Pending& p : m_pending)
+                Add("key-in-wrong-form", p.line, std::move(p.message), std::move(p.fix));
             return;
         }
         const Pending& first = m_pending.front();
@@ -646,7 +653,8 @@ class KeyChecker {
         Add("blank-around-id", key.line,
             f.key + std::string(" ") + Quote(key.text) + " has blanks " + where +
                 ": the library compares it as it stands, so " + Quote(trimmed) +
-                " does not match it. Remove the blanks.");
+                " does not match it. Remove the blanks.",
+            ValueFix(key, f.key, trimmed));
     }
 
     void CheckInteger(const std::string& key, const std::string& text, long line) {
@@ -729,8 +737,36 @@ class KeyChecker {
                 "or false.");
     }
 
-    void Add(const std::string& rule, long line, std::string message) {
-        m_sink.Add(rule, m_path, line, 0, std::move(message));
+    void Add(const std::string& rule, long line, std::string message,
+             std::shared_ptr<const Fix> fix = nullptr) {
+        m_sink.Add(rule, m_path, line, 0, std::move(message), {}, std::move(fix));
+    }
+
+    // The key (found ignoring letter case) renamed to the one meant.
+    static std::shared_ptr<const Fix> Rename(long line, bool attribute, const std::string& key,
+                                             const std::string& to) {
+        if (line <= 0) return nullptr;
+        Fix fix;
+        fix.kind = Fix::Kind::RenameKey;
+        fix.line = line;
+        fix.attribute = attribute;
+        fix.key = key;
+        fix.to = to;
+        return std::make_shared<const Fix>(std::move(fix));
+    }
+
+    // The key of record r written in the other form, moved to the form it is read from.
+    static std::shared_ptr<const Fix> Move(long line, bool attribute, const std::string& key,
+                                           const HeardRecord& r) {
+        if (line <= 0 || r.line <= 0 || r.element.empty()) return nullptr;
+        Fix fix;
+        fix.kind = Fix::Kind::MoveKey;
+        fix.line = line;
+        fix.attribute = attribute;
+        fix.key = key;
+        fix.record = r.element;
+        fix.recordLine = r.line;
+        return std::make_shared<const Fix>(std::move(fix));
     }
 
     const FileDescription& m_file;

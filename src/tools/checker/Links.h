@@ -78,7 +78,9 @@ class Targets {
     }
 
     /// Why a key that finds nothing might have been meant for a record: letter case or blanks.
-    std::string Hint(const std::string& key, const std::string& fileName) const {
+    /// When only letter case keeps it from its record, meant is that record's spelling.
+    std::string Hint(const std::string& key, const std::string& fileName,
+                     std::string* meant = nullptr) const {
         const auto it = m_folded.find(Trim(key));
         if (it == m_folded.end()) return std::string();
         const Record& r = m_records[it->second];
@@ -90,6 +92,9 @@ class Targets {
                        ") once the blanks are removed.";
             return std::string();
         }
+        // Written as the record spells it, the key finds it, unless that spelling has blanks of
+        // its own to mend first.
+        if (meant && Trim(text) == text) *meant = text;
         return " " + Quote(text) + " (" + where +
                ") differs only in letter case, and this link counts letter case.";
     }

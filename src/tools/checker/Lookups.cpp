@@ -344,12 +344,15 @@ class LinkChecker {
                 continue;
             }
             const std::string k = r.KeyOf(link.field);
+            std::string meant;
+            const std::string hint = targets.Hint(key, toName, &meant);
             m_sink.Add("dangling-link", from.path, r.LineOf(link.field), 0,
                        Named(*from.file, s, link.field) + " names " + targetNoun + " " +
                            Quote(key) + " in " + k + ", but " + toName + " has no such " +
-                           targetNoun + ": " + Effect(link, Named(*from.file, s)) + "." +
-                           targets.Hint(key, toName) + " Add " + targetNoun + " " + Quote(key) +
-                           " to " + toName + ", or correct the " + k + ".");
+                           targetNoun + ": " + Effect(link, Named(*from.file, s)) + "." + hint +
+                           " Add " + targetNoun + " " + Quote(key) + " to " + toName +
+                           ", or correct the " + k + ".",
+                       {}, meant.empty() ? nullptr : r.ValueFix(link.field, meant));
         }
     }
 
@@ -475,16 +478,18 @@ class LinkChecker {
                 if (code.empty() || fields.Find(code)) continue;
                 const Source s{&pair, &r};
                 const std::string k = pair.KeyOf(link.field);
+                std::string meant;
+                const std::string hint = fields.Hint(code, toName, &meant);
                 m_sink.Add("dangling-link", from.path, pair.LineOf(link.field), 0,
                            Named(*from.file, s, link.field) + " names " + item + " " + Quote(code) +
                                " in " + k + ", which is not one of the " + Plural(item) + " of " +
                                Label(*to.file, set) + " (" + toName + " line " +
                                std::to_string(set.Line()) + "), the " + setNoun + way + ": " +
-                               Effect(link, Named(*from.file, s)) + "." +
-                               fields.Hint(code, toName) + " Correct the " + k + ", or add " +
-                               WithArticle(item) + " " + Quote(code) + " to " +
+                               Effect(link, Named(*from.file, s)) + "." + hint + " Correct the " +
+                               k + ", or add " + WithArticle(item) + " " + Quote(code) + " to " +
                                Label(*to.file, set) + ".",
-                           {{to.path, set.Line(), 0, Label(*to.file, set)}});
+                           {{to.path, set.Line(), 0, Label(*to.file, set)}},
+                           meant.empty() ? nullptr : pair.ValueFix(link.field, meant));
             }
         }
     }

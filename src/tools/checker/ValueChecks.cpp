@@ -212,10 +212,38 @@ class ValueChecker {
                   : key + " " + Quote(Trim(o.text))) +
             " of " + Of(*o.place) + " is not " + values.what +
             " the drawing features know: " + (values.otherwise ? values.otherwise : "") + ".";
-        if (const ValueTerm* near = NearMiss(values, o.text))
+        std::shared_ptr<const Fix> fix;
+        if (const ValueTerm* near = NearMiss(values, o.text)) {
             m += std::string(" Did you mean ") + Quote(near->value) + " (" + near->meaning + ")?";
+            const HeardKey& heard = o.place->record->heard->Key(f);
+            fix = ValueFix(
+                heard, f.key,
+                item ? Replaced(heard.text, o.text, near->value) : std::string(near->value));
+        }
         m += " Write " + ChoicesOf(values) + ".";
-        Add("unknown-value", o.line, std::move(m));
+        m_sink.Add("unknown-value", m_file.path, o.line, 0, std::move(m), {}, std::move(fix));
+    }
+
+    // A list with each item that is word (blanks aside) written as meant, blanks kept.
+    static std::string Replaced(const std::string& list, const std::string& word,
+                                const std::string& meant) {
+        const std::string target = Trim(word);
+        std::string out;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t bar = list.find('|', start);
+            const std::string item =
+                list.substr(start, bar == std::string::npos ? bar : bar - start);
+            if (Trim(item) == target) {
+                const std::size_t b = item.find(target);
+                out += item.substr(0, b) + meant + item.substr(b + target.size());
+            } else {
+                out += item;
+            }
+            if (bar == std::string::npos) return out;
+            out += '|';
+            start = bar + 1;
+        }
     }
 
     void NotFollowed(const FieldDescription& f, const ValueDescription& values, std::size_t count,
