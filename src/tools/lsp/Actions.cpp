@@ -11,11 +11,13 @@
 #include <cadxmlcfg/tools/Checker.h>
 
 #include "tools/lsp/Features.h"
+#include "tools/lsp/Spans.h"
 
 namespace cadxmlcfg::tools::lsp {
 
 namespace {
 
+using cadxmlcfg::Form;
 using nlohmann::json;
 
 // Bytes [from, to) of the text replaced by text.
@@ -174,37 +176,19 @@ struct AttributeAt {
     std::size_t name, nameEnd, value, valueEnd;
 };
 
-// The first attribute at or after from and before to named key (ignoring letter case, as the
-// reader compares attribute names) and not named avoid.
-std::optional<AttributeAt> FindAttribute(std::string_view t, std::size_t from, std::size_t to,
-                                         std::string_view key, std::string_view avoid = {}) {
-    char quote = 0;
-    for (std::size_t i = from; i < to && i < t.size(); ++i) {
-        const char c = t[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-            continue;
-        }
-        if (!InName(c) || (i > 0 && InName(t[i - 1]))) continue;
-        const std::size_t end = NameEnd(t, i);
-        std::size_t eq = end;
-        while (eq < t.size() && IsBlank(t[eq])) ++eq;
-        if (eq >= t.size() || t[eq] != '=' || i == 0 || !IsBlank(t[i - 1])) {
-            i = end - 1;
-            continue;
-        }
-        std::size_t q = eq + 1;
-        while (q < t.size() && IsBlank(t[q])) ++q;
-        if (q >= t.size() || (t[q] != '"' && t[q] != '\'')) return std::nullopt;
-        const std::size_t close = t.find(t[q], q + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        const std::string_view name = t.substr(i, end - i);
-        if (SameNoCase(name, key) && name != avoid) return AttributeAt{i, end, q + 1, close};
-        i = close;
+// The first attribute named key (ignoring letter case, as the reader compares attribute names)
+// whose name starts at or after byte from and before byte to; line by line, as a value stands on
+// the line of its name.
+std::optional<AttributeAt> FindAttribute(const Text& text, std::size_t from, std::size_t to,
+                                         std::string_view key) {
+    for (long n = text.At(from).line + 1; n <= text.LineCount() && text.LineStart(n) < to; ++n) {
+        const std::size_t start = text.LineStart(n);
+        const std::string_view line = text.Line(n);
+        const auto span = FindKey(line, key, Form::Attribute, from > start ? from - start : 0);
+        if (!span) continue;
+        if (start + span->nameFrom >= to || span->valueTo >= line.size()) return std::nullopt;
+        return AttributeAt{start + span->nameFrom, start + span->nameTo, start + span->valueFrom,
+                           start + span->valueTo};
     }
     return std::nullopt;
 }
@@ -322,7 +306,7 @@ std::vector<Edit> RenameEdits(const Text& text, const Fix& fix) {
     const std::string_view t = text.Utf8();
     const std::size_t from = text.LineStart(fix.line), to = text.LineStart(fix.line + 1);
     if (fix.attribute) {
-        const auto a = FindAttribute(t, from, to, fix.key, fix.to);
+        const auto a = FindAttribute(text, from, to, fix.key);
         if (!a) return {};
         return {{a->name, a->nameEnd, fix.to}};
     }
@@ -340,7 +324,7 @@ std::vector<Edit> ValueEdits(const Text& text, const Fix& fix) {
     for (std::size_t at = from; at < to;) {
         std::size_t b = 0, e = 0, next = 0;
         if (fix.attribute) {
-            const auto a = FindAttribute(t, at, to, fix.key);
+            const auto a = FindAttribute(text, at, to, fix.key);
             if (!a) return {};
             b = a->value, e = a->valueEnd, next = a->valueEnd + 1;
         } else {
@@ -369,7 +353,7 @@ std::vector<Edit> MoveEdits(const Text& text, const Fix& fix) {
     if (fix.attribute) {
         // From an attribute of the record's start tag (anywhere on it: the load hears an
         // attribute at the line of its value) to its first child element.
-        const auto a = FindAttribute(t, record->nameEnd, record->tagEnd, fix.key);
+        const auto a = FindAttribute(text, record->nameEnd, record->tagEnd, fix.key);
         if (!a) return {};
         const auto value = Decode(t.substr(a->value, a->valueEnd - a->value), true);
         if (!value) return {};
