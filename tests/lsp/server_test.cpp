@@ -297,6 +297,11 @@ TEST(Server, MessagesThatAreWrongAreAnsweredAndPassedOver) {
         {"a length beyond any number", "Content-Length: 99999999999999999999999\r\n\r\n", 0},
         {"a body that is not JSON", Frame("{\"id\": 100, oops"), 0},
         {"a body that is not an object", Frame("[1, 2]"), 0},
+        {"a body nested beyond reason", Frame(std::string(100000, '[')), 0},
+        {"a header with a Content-Type",
+         Replace(Frame(R"({"jsonrpc":"2.0","id":100,"method":"no/such"})"), "\r\n",
+                 "\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n"),
+         -32601},
         {"a body cut short by its length", "Content-Length: 4\r\n\r\n{\"id\":100}", 0},
         {"an unknown method", Frame(R"({"jsonrpc":"2.0","id":100,"method":"no/such"})"), -32601},
         {"no method", Frame(R"({"jsonrpc":"2.0","id":100})"), -32600},
@@ -521,35 +526,48 @@ TEST(Server, FilesMissingFromTheFolderAreFlaggedOnTheirOwnUris) {
               json::array());
 }
 
-TEST(Server, LargeAndHostileBuffersLeaveItAnswering) {
+// A standard of the sample's files, its layers one of them.
+struct Sample {
     TempDir dir;
-    const std::string std = CopyOf(dir, "cfg");
-    const std::string layers = std + "/CADLayerSet.xml", rules = std + "/CADLogicSet.xml";
+    std::string std = CopyOf(dir, "cfg");
+    std::string layers = std + "/CADLayerSet.xml", rules = std + "/CADLogicSet.xml";
     Editor editor;
-    editor.Initialize();
-    // 20,000 layers, each of its own identifier: none flagged.
-    std::string many =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CADLayerSet.Root IsAttr=\"true\">\n";
-    many +=
-        "  <Layer LayerID=\"KZD\" LayerName=\"K\" GroupName=\"Control\" EntType=\"INSERT|POINT\""
-        " Color=\"1\" LineType=\"Continuous\" LineWidth=\"0\"/>\n";
+    Sample() { editor.Initialize(); }
+};
+
+TEST(Server, ALayerFileOfTwentyThousandRecords) {
+    Sample s;
+    // The sample's layers, then 20,000 of their own identifiers, one of which is there twice.
+    std::string many = ReadFile(s.layers);
+    std::string more;
     for (int i = 0; i < 20000; ++i)
-        many += "  <Layer LayerID=\"L" + std::to_string(i) +
-                "\" LayerName=\"N\" GroupName=\"G\" EntType=\"LINE\" Color=\"1\""
+        more += "  <Layer LayerID=\"L" + std::to_string(i == 19999 ? 7 : i) + "\" LayerName=\"N" +
+                std::to_string(i) +
+                "\" GroupName=\"G\" EntType=\"LINE\" Color=\"1\""
                 " LineType=\"Continuous\" LineWidth=\"0\"/>\n";
-    many += "</CADLayerSet.Root>\n";
-    editor.Open(layers, many);
-    editor.Judged(layers, 1);
-    const std::set<std::tuple<std::string, long, std::string>> published = Published(editor);
-    EXPECT_LT(published.size(), 200u);
-    // A billion laughs, and a hundred megabytes of text.
-    editor.Open(rules, hostile::BillionLaughs("<L ID='a'><Message>&l9;</Message></L>"));
-    editor.Judged(rules, 1);
-    EXPECT_FALSE(editor.Diagnostics(rules).empty());
-    editor.ChangeAll(rules, std::string(100 << 20, 'x'), 2);
-    editor.Judged(rules, 2);
-    EXPECT_TRUE(Places(editor.Diagnostics(rules)).count({0, "not-well-formed"}));
-    EXPECT_TRUE(editor.Ask("shutdown")["result"].is_null());
+    many = Replace(many, "</CADLayerSet.Root>", more + "</CADLayerSet.Root>");
+    const cadxmlcfg::tools::lsp::Text text(many);
+    const long last = text.LineCount() - 3;
+    s.editor.Open(s.layers, many);
+    s.editor.Judged(s.layers, 1);
+    EXPECT_EQ(Published(s.editor), (std::set<std::tuple<std::string, long, std::string>>{
+                                       {Editor::Uri(s.layers), last, "unreachable-record"}}));
+    EXPECT_TRUE(s.editor.Ask("shutdown")["result"].is_null());
+}
+
+TEST(Server, HostileBuffersLeaveItAnswering) {
+    Sample s;
+    s.editor.Open(s.rules, hostile::BillionLaughs("<L ID='a'><Message>&l9;</Message></L>"));
+    s.editor.Judged(s.rules, 1);
+    EXPECT_FALSE(s.editor.Diagnostics(s.rules).empty());
+    // A hundred megabytes of text, which is no XML.
+    const std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{)"
+                             R"("textDocument":{"uri":")" +
+                             Editor::Uri(s.rules) + R"(","version":2},"contentChanges":[{"text":")";
+    s.editor.Raw(Frame(head + std::string(100 << 20, 'x') + "\"}]}}"));
+    s.editor.Judged(s.rules, 2);
+    EXPECT_TRUE(Places(s.editor.Diagnostics(s.rules)).count({0, "not-well-formed"}));
+    EXPECT_TRUE(s.editor.Ask("shutdown")["result"].is_null());
 }
 
 }  // namespace

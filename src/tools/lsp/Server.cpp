@@ -63,6 +63,13 @@ long IntegerIn(const json& object, const char* key, const char* within) {
     return value.get<long>();
 }
 
+// The string, moved out of the message, which holds it no more.
+std::string TakeString(json& object, const char* key, const char* within) {
+    json& value = const_cast<json&>(Member(object, key, within));
+    if (!value.is_string()) BadParams(std::string(key) + " is not a string");
+    return std::move(value.get_ref<std::string&>());
+}
+
 Position PositionIn(const json& object, const char* key) {
     const json& p = ObjectIn(object, key, "params");
     const long line = IntegerIn(p, "line", key), character = IntegerIn(p, "character", key);
@@ -159,7 +166,7 @@ int Server::Run() {
     std::string body, why;
     while (!m_exit && !m_gone) {
         // A burst of messages is handled whole before the standards are checked again.
-        if (!m_transport.Waiting()) PublishChanged();
+        if (m_state == State::Running && !m_transport.Waiting()) PublishChanged();
         if (m_gone) break;
         const Transport::Got got = m_transport.Read(body, why);
         if (got == Transport::Got::End) break;
@@ -172,14 +179,13 @@ int Server::Run() {
         } catch (const std::exception& e) {  // out of memory for a message, say: the next
             Log(std::string("a message could not be handled: ") + e.what());
         }
-        body.clear();
-        body.shrink_to_fit();
     }
     return m_state == State::ShutDown ? 0 : 1;
 }
 
-void Server::Handle(const std::string& body) {
-    const json message = json::parse(body, nullptr, false);
+void Server::Handle(std::string& body) {
+    json message = json::parse(body, nullptr, false);
+    std::string().swap(body);  // a large text is held once, in the message
     if (message.is_discarded()) {
         Log("a message that is not JSON");
         return;  // without its id there is no one to answer
@@ -190,6 +196,7 @@ void Server::Handle(const std::string& body) {
     }
     const auto id = message.find("id");
     const auto method = message.find("method");
+    const auto params = message.find("params");
     const bool request = id != message.end();
     if (request && method == message.end() &&
         (message.contains("result") || message.contains("error")))
@@ -208,9 +215,8 @@ void Server::Handle(const std::string& body) {
     if (method == message.end() || !method->is_string())
         return fail(kInvalidRequest, "a message without a method");
     const std::string name = method->get<std::string>();
-    static const json none;
-    const auto params = message.find("params");
-    const json& given = params == message.end() ? none : *params;
+    json none;
+    json& given = params == message.end() ? none : *params;
     try {
         if (!request) return Notification(name, given);
         if (m_state == State::Starting && name != "initialize")
@@ -331,7 +337,7 @@ void Server::Initialized() {
     }
 }
 
-void Server::Notification(const std::string& method, const json& params) {
+void Server::Notification(const std::string& method, json& params) {
     if (method == "exit") {
         m_exit = true;
         return;
@@ -360,9 +366,10 @@ void Server::Notification(const std::string& method, const json& params) {
     // Anything else ($/cancelRequest, $/setTrace, ...) asks for nothing the server does.
 }
 
-void Server::Open(const json& params) {
-    const json& item = ObjectIn(params, "textDocument", "params");
-    std::string text = StringIn(item, "text", "textDocument");
+void Server::Open(json& params) {
+    // Checked as the others are, and held as given: its text is moved out.
+    json& item = const_cast<json&>(ObjectIn(params, "textDocument", "params"));
+    std::string text = TakeString(item, "text", "textDocument");
     const long version = IntegerIn(item, "version", "textDocument");
     const Document d = Locate(StringIn(item, "uri", "textDocument"), true);
     if (!d.folder) return;
@@ -370,27 +377,32 @@ void Server::Open(const json& params) {
     d.standard->changed = true;
 }
 
-void Server::Change(const json& params) {
+void Server::Change(json& params) {
     const json& item = ObjectIn(params, "textDocument", "params");
     const long version = IntegerIn(item, "version", "textDocument");
-    const json& changes = Member(params, "contentChanges", "params");
+    json& changes = const_cast<json&>(Member(params, "contentChanges", "params"));
     if (!changes.is_array()) BadParams("contentChanges is not an array");
     const Document d = Locate(StringIn(item, "uri", "textDocument"), true);
     if (!d.folder) return;
-    std::string text = d.folder->TextOf(*d.file).Utf8();
-    for (const json& change : changes) {
-        const std::string inserted = StringIn(change, "text", "a change");
+    std::string text;
+    bool whole = false;  ///< text holds the document (else it is TextOf's)
+    for (json& change : changes) {
+        std::string inserted = TakeString(change, "text", "a change");
         if (!change.contains("range")) {
-            text = inserted;
+            text = std::move(inserted);
+            whole = true;
             continue;
         }
         const Range range = RangeIn(change, "range");
+        if (!whole) text = d.folder->TextOf(*d.file).Utf8();
+        whole = true;
         const Text before(std::move(text));
         std::size_t from = before.Offset(range.start), to = before.Offset(range.end);
         if (to < from) std::swap(from, to);
         text = before.Utf8();
         text.replace(from, to - from, inserted);
     }
+    if (!whole) text = d.folder->TextOf(*d.file).Utf8();
     d.folder->Edit(*d.file, std::move(text), version);
     d.standard->changed = true;
 }

@@ -42,13 +42,13 @@ class Server {
         const cadxmlcfg::FileDescription* file = nullptr;
     };
 
-    void Handle(const std::string& body);
+    void Handle(std::string& body);
     nlohmann::json Request(const std::string& method, const nlohmann::json& params);
-    void Notification(const std::string& method, const nlohmann::json& params);
+    void Notification(const std::string& method, nlohmann::json& params);
     nlohmann::json Initialize(const nlohmann::json& params);
     void Initialized();
-    void Open(const nlohmann::json& params);
-    void Change(const nlohmann::json& params);
+    void Open(nlohmann::json& params);
+    void Change(nlohmann::json& params);
 
     Document Locate(const nlohmann::json& params, bool make);
     Document Locate(const std::string& uri, bool make);
