@@ -134,11 +134,13 @@ std::vector<Extent> ExtentsOf(const Text& text, const std::vector<HeardRecord>& 
                               const HeardRecord* owner, long limit) {
     std::vector<Extent> out;
     out.reserve(records.size());
+    long before = 0;
     for (const HeardRecord& r : records) {
         Extent e;
         e.heard = &r;
         e.owner = owner;
-        e.first = StartTag(text, r).first;
+        // In file order, whatever a record's start tag seems to be.
+        e.first = before = std::max(before, StartTag(text, r).first);
         e.column = ElementColumn(text, r, e.first);
         out.push_back(std::move(e));
     }
@@ -559,7 +561,7 @@ Json SymbolOf(const FileView& v, const Extent& e) {
     const HeardRecord& r = *e.heard;
     const FieldDescription* id = IdentifierOf(file, *r.level);
     std::string name = Trimmed(HeardText(r, id));
-    if (name.empty()) name = std::string(r.level->noun) + " at line " + std::to_string(r.line);
+    if (name.empty()) name = std::string(r.level->noun) + " at line " + std::to_string(e.first);
     std::string detail = r.level->noun;
     if (const FieldDescription* nameField = NameFieldOf(file, *r.level)) {
         const std::string text = Trimmed(HeardText(r, nameField));
