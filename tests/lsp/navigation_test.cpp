@@ -176,6 +176,15 @@ TEST_F(Navigation, CompletionOffersIdentifiersWordsAndMissingKeys) {
         layers.push_back(r.Text("LayerID"));
     ASSERT_EQ(Labels(ids), layers);
     EXPECT_EQ(ids[0]["detail"], "\xE6\x8E\xA7\xE5\x88\xB6\xE7\x82\xB9");
+    // The same where the value is half-typed and the load stops there.
+    const FileDescription& entities = Named("CADEntSet.xml");
+    std::string typing = m_folder.TextOf(entities).Utf8();
+    typing.replace(typing.find("<LayerID>KZD</LayerID>"), 22, "<LayerID>K");
+    m_folder.Edit(entities, typing, 2);
+    EXPECT_EQ(Labels(lsp::Completion(m_folder, entities,
+                                     At("CADEntSet.xml", "<LayerID>K", "<LayerID>K", 10))),
+              layers);
+    m_folder.Revert(entities);
     // A vocabulary: its words, with their meanings.
     const Json words = lsp::Completion(m_folder, Named("CADEntSet.xml"),
                                        At("CADEntSet.xml", "<LineType>ByLayer", "ByLayer"));
@@ -192,6 +201,20 @@ TEST_F(Navigation, CompletionOffersIdentifiersWordsAndMissingKeys) {
         m_folder, layerFile, At("CADLayerSet.xml", "LineType=\"Continuous\"", "Line", -1));
     ASSERT_EQ(Labels(inTag), std::vector<std::string>{"Color"});
     EXPECT_EQ(inTag[0]["textEdit"]["newText"], "Color=\"\"");
+    // ...also in a start tag being typed, which the load stops at and never hears, with the
+    // words of a vocabulary in its values.
+    const std::size_t after = layersText.find("</Layer>") + 8;
+    for (const auto& [typed, offered] : std::vector<std::pair<std::string, std::string>>{
+             {"\n  <Layer LayerID=\"X\" Col", "Color"},
+             {"\n  <Layer LayerID=\"X\" LineType=\"", "ByLayer"}}) {
+        SCOPED_TRACE(typed);
+        m_folder.Edit(layerFile, layersText.substr(0, after) + typed + layersText.substr(after), 3);
+        const Position end = At("CADLayerSet.xml", "LayerID=\"X\"", typed.substr(20),
+                                static_cast<long>(typed.size()) - 20);
+        const std::vector<std::string> labels = Labels(lsp::Completion(m_folder, layerFile, end));
+        EXPECT_NE(std::find(labels.begin(), labels.end(), offered), labels.end());
+        EXPECT_EQ(std::find(labels.begin(), labels.end(), "LayerID"), labels.end());
+    }
     // ...and child elements in a record's content, in a buffer that no longer loads.
     const FileDescription& gisAttrs = Named("GISAttDef.xml");
     std::string attrs = m_folder.TextOf(gisAttrs).Utf8();

@@ -199,7 +199,8 @@ FileView ViewOf(Folder& folder, const FileDescription& file) {
 // A key at a place: the record it is of and the field, where it stands, and whether the place
 // is on its value.
 struct KeyHere {
-    const HeardRecord* record = nullptr;
+    const HeardRecord* record = nullptr;  // nullptr in a start tag the load did not hear
+    const LevelDescription* level = nullptr;
     const FieldDescription* field = nullptr;
     long line = 0;
     KeySpan span;
@@ -210,12 +211,87 @@ bool Holds(std::size_t from, std::size_t to, std::size_t offset) {
     return offset >= from && offset <= to;
 }
 
-// What lies at a place of a file: the record whose lines hold it, and the key under it, heard
-// or (in a record the load heard before a key it did not) written on the line.
+// A start tag being typed where the load stopped, so that it heard no record there: the level
+// of the records whose element has its name, and where it starts.
+struct Typed {
+    const LevelDescription* level = nullptr;
+    long line = 0;
+    std::size_t column = 0;  // of its "<"
+};
+
+// The byte after the name of the element whose "<" is at column of line, when the name is one
+// of names; npos otherwise.
+std::size_t ElementEnd(std::string_view line, std::size_t column,
+                       const std::vector<std::pair<std::string, const LevelDescription*>>& names,
+                       const LevelDescription*& level) {
+    for (const auto& [name, of] : names) {
+        if (line.compare(column + 1, name.size(), name) != 0) continue;
+        const std::size_t end = column + 1 + name.size();
+        if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '/' &&
+            line[end] != '>')
+            continue;
+        level = of;
+        return end;
+    }
+    return std::string_view::npos;
+}
+
+// The start tag of a record that lies open before byte offset of line n: the nearest "<" of an
+// element named as the file's heard records are, with no ">" after it outside a value.
+std::optional<Typed> TypedTag(const FileView& v, long n, std::size_t offset) {
+    std::vector<std::pair<std::string, const LevelDescription*>> names;
+    const auto add = [&](const HeardRecord& r) {
+        if (r.element.empty()) return;
+        for (const auto& known : names)
+            if (known.first == r.element) return;
+        names.push_back({r.element, r.level});
+    };
+    for (const HeardRecord& r : v.checked->heard.records) {
+        add(r);
+        if (!r.nested.empty()) add(r.nested.front());
+        if (names.size() > 4) break;
+    }
+    if (names.empty()) return std::nullopt;
+    const Text& text = *v.text;
+    for (long m = n; m > 0 && m > n - kCloseLines; --m) {
+        const std::string_view line = text.Line(m);
+        const std::size_t limit = m == n ? std::min(offset, line.size()) : line.size();
+        for (std::size_t at = line.rfind('<', limit == 0 ? 0 : limit - 1);
+             at != std::string_view::npos && at < limit;
+             at = at == 0 ? std::string_view::npos : line.rfind('<', at - 1)) {
+            const LevelDescription* level = nullptr;
+            const std::size_t end = ElementEnd(line, at, names, level);
+            if (end == std::string_view::npos) continue;
+            // No ">" between the name and the place, outside the values.
+            char quote = 0;
+            for (long k = m; k <= n; ++k) {
+                const std::string_view l = text.Line(k);
+                const std::size_t to = k == n ? std::min(offset, l.size()) : l.size();
+                for (std::size_t i = k == m ? end : 0; i < to; ++i) {
+                    if (quote) {
+                        if (l[i] == quote) quote = 0;
+                    } else if (l[i] == '"' || l[i] == '\'') {
+                        quote = l[i];
+                    } else if (l[i] == '>') {
+                        return std::nullopt;
+                    }
+                }
+            }
+            return Typed{level, m, at};
+        }
+        if (line.substr(0, limit).find('>') != std::string_view::npos) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// What lies at a place of a file: the record whose lines hold it, a start tag being typed
+// there, and the key under it, heard or (in a record the load heard before a key it did not,
+// or in a tag it did not hear) written on the line.
 struct Spot {
     long line = 0;           // from 1
     std::size_t offset = 0;  // in the line
     const Extent* extent = nullptr;
+    std::optional<Typed> typed;
     std::optional<KeyHere> key;
 };
 
@@ -226,21 +302,34 @@ Spot SpotAt(const FileView& v, Position at) {
     s.line = at.line + 1;
     s.offset = text.Offset(at) - text.LineStart(s.line);
     s.extent = ExtentAt(v.extents, s.line);
-    if (const std::optional<PlacedKey> p = KeyAt(text, s.line, v.checked->heard, s.offset)) {
-        s.key = KeyHere{p->record, p->field, p->line, p->span,
-                        Holds(p->span.valueFrom, p->span.valueTo, s.offset)};
-        return s;
+    if (!v.checked->loaded) {
+        s.typed = TypedTag(v, s.line, s.offset);
+        // A tag the load heard is its record's.
+        if (s.typed && s.extent && s.typed->line == s.extent->first &&
+            s.typed->column == s.extent->column)
+            s.typed.reset();
     }
-    if (!s.extent) return s;
-    const HeardRecord& r = *s.extent->heard;
+    if (!s.typed) {
+        if (const std::optional<PlacedKey> p = KeyAt(text, s.line, v.checked->heard, s.offset)) {
+            s.key = KeyHere{p->record, p->record->level,
+                            p->field,  p->line,
+                            p->span,   Holds(p->span.valueFrom, p->span.valueTo, s.offset)};
+            return s;
+        }
+    }
+    if (!s.extent && !s.typed) return s;
+    const HeardRecord* r = s.typed ? nullptr : s.extent->heard;
+    const LevelDescription& level = s.typed ? *s.typed->level : *r->level;
     const std::string_view line = text.Line(s.line);
-    for (const FieldDescription& f : r.level->fields) {
-        const std::optional<KeySpan> span = FindKey(line, f.key, WrittenForm(f.form, v.switchOn()));
+    const std::size_t from = s.typed && s.typed->line == s.line ? s.typed->column : 0;
+    for (const FieldDescription& f : level.fields) {
+        const std::optional<KeySpan> span =
+            FindKey(line, f.key, WrittenForm(f.form, v.switchOn()), from);
         if (!span) continue;
         const bool onName = Holds(span->nameFrom, span->nameTo, s.offset);
         const bool onValue = Holds(span->valueFrom, span->valueTo, s.offset);
         if (onName || onValue) {
-            s.key = KeyHere{&r, &f, s.line, *span, onValue};
+            s.key = KeyHere{r, &level, &f, s.line, *span, onValue};
             break;
         }
     }
@@ -249,8 +338,10 @@ Spot SpotAt(const FileView& v, Position at) {
 
 // The text of the key at a spot: as the load heard it, else as the line shows it.
 std::string ValueAt(const FileView& v, const KeyHere& k) {
-    const detail::HeardKey& heard = k.record->Key(*k.field);
-    if (heard.present && heard.line == k.line) return heard.text;
+    if (k.record) {
+        const detail::HeardKey& heard = k.record->Key(*k.field);
+        if (heard.present && heard.line == k.line) return heard.text;
+    }
     const std::string_view line = v.text->Line(k.line);
     if (k.span.valueTo > line.size() || k.span.valueFrom > k.span.valueTo) return std::string();
     return std::string(line.substr(k.span.valueFrom, k.span.valueTo - k.span.valueFrom));
@@ -282,7 +373,7 @@ struct Followed {
 
 Followed Follow(LinkIndex& index, const FileView& v, const KeyHere& k) {
     Followed f;
-    f.link = LinkOf(*v.description, *k.record->level, *k.field);
+    f.link = LinkOf(*v.description, *k.level, *k.field);
     if (!f.link) return f;
     const auto it = v.read.find(k.record);
     if (it == v.read.end()) return f;
@@ -313,7 +404,7 @@ Json Hover(Folder& folder, const FileDescription& file, Position at) {
     if (!s.key) return nullptr;
     const KeyHere& k = *s.key;
     const FieldDescription& field = *k.field;
-    const LevelDescription& level = *k.record->level;
+    const LevelDescription& level = *k.level;
     const FieldWords words = WordsOf(file, level, field);
 
     std::string md = "**" + Code(field.key) + "** of " + WithArticle(level.noun) + " in " +
@@ -465,7 +556,7 @@ constexpr int kProperty = 10, kEnumMember = 20, kReference = 18;
 // The identifiers a link may name: the target field of the target's records, or for a nested
 // target of the nested records of the record its within field leads to (of every record when
 // that is not known), each once, with the record's name.
-void LinkValues(Folder& folder, LinkIndex& index, const FileView& v, const HeardRecord& record,
+void LinkValues(Folder& folder, LinkIndex& index, const FileView& v, const HeardRecord* record,
                 const LinkDescription& link, Json& items) {
     const CheckedFile* to = detail::Loaded(index.Files(), link.target);
     if (!to) return;
@@ -474,7 +565,7 @@ void LinkValues(Folder& folder, LinkIndex& index, const FileView& v, const Heard
         for (const Record& r : to->records) candidates.push_back(&r);
     } else {
         const Record* set = nullptr;
-        const auto it = v.read.find(&record);
+        const auto it = v.read.find(record);
         const Record* owner = it == v.read.end() ? nullptr : it->second.second;
         if (owner && link.within) {
             const LinkIndex::Path path =
@@ -509,9 +600,9 @@ Json Completion(Folder& folder, const FileDescription& file, Position at) {
     if (!s.line) return items;
     if (s.key && s.key->onValue) {
         const KeyHere& k = *s.key;
-        if (const LinkDescription* link = LinkOf(file, *k.record->level, *k.field)) {
+        if (const LinkDescription* link = LinkOf(file, *k.level, *k.field)) {
             LinkIndex index(folder.Check().Files());
-            LinkValues(folder, index, v, *k.record, *link, items);
+            LinkValues(folder, index, v, k.record, *link, items);
         }
         if (const cadxmlcfg::ValueDescription* values = k.field->values) {
             for (const cadxmlcfg::ValueTerm& t : values->terms) {
@@ -522,24 +613,31 @@ Json Completion(Folder& folder, const FileDescription& file, Position at) {
         }
         return items;
     }
-    if (!s.extent || s.key) return items;
+    if ((!s.extent && !s.typed) || s.key) return items;
     // Keys of the record not written yet, in the form the file reads them.
-    const Extent& e = *s.extent;
-    const HeardRecord& r = *e.heard;
-    const bool inTag = InStartTag(v, e, s.line, s.offset);
+    const LevelDescription& level = s.typed ? *s.typed->level : *s.extent->heard->level;
+    const bool inTag = s.typed || InStartTag(v, *s.extent, s.line, s.offset);
     const std::string_view line = v.text->Line(s.line);
     const std::size_t start = WordStart(line, s.offset, !inTag);
     const Range replaced = LineSpan(*v.text, s.line, start, std::min(s.offset, line.size()));
+    // Whether the record has the key: as heard, or in the tag being typed.
+    const auto written = [&](const FieldDescription& f, Form form) {
+        if (!s.typed) return s.extent->heard->Key(f).present;
+        for (long n = s.typed->line; n <= s.line; ++n)
+            if (FindKey(v.text->Line(n), f.key, form, n == s.typed->line ? s.typed->column : 0))
+                return true;
+        return false;
+    };
     std::vector<std::string> offered;
-    for (const FieldDescription& f : r.level->fields) {
+    for (const FieldDescription& f : level.fields) {
         const Form form = WrittenForm(f.form, v.switchOn());
-        if ((form == Form::Attribute) != inTag || r.Key(f).present) continue;
+        if ((form == Form::Attribute) != inTag || written(f, form)) continue;
         if (std::find(offered.begin(), offered.end(), f.key) != offered.end()) continue;
         offered.push_back(f.key);
         const std::string key = f.key;
         const std::string text =
             form == Form::Attribute ? key + "=\"\"" : "<" + key + "></" + key + ">";
-        const FieldWords words = WordsOf(file, *r.level, f);
+        const FieldWords words = WordsOf(file, level, f);
         Json item = Item(key, kProperty, words.form + ", " + words.type);
         item["filterText"] = form == Form::Attribute ? key : "<" + key;
         item["textEdit"] = {{"range", RangeJson(replaced)}, {"newText", text}};
