@@ -104,8 +104,8 @@ def test_definition_of_a_link_jumps_to_the_record_it_names(shown):
     assert (jump['name'], jump['line']) == (layers, line_holding(layers, 'LayerID="KZD"')), jump
 
 
-@pytest.mark.xfail(reason='code actions are not on main yet')
 def test_a_code_action_spells_the_link_as_its_target_and_the_finding_goes(shown):
-    action = step(shown, 'broken')['action']
+    broken = step(shown, 'broken')
+    action = broken['action']
     assert action['text'].strip() == '<AttributeID>ATT_JMD</AttributeID>', action
-    assert action['line'] not in [d['line'] for d in action['after']], action['after']
+    assert action['after'] == [d for d in broken['diagnostics'] if d['line'] != action['line']]
