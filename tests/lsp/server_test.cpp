@@ -80,11 +80,26 @@ std::string CopyOf(const TempDir& dir, const std::string& example) {
 // An editor's side of the pipes: what it sends, and what the server said, read as it comes.
 class Editor {
   public:
-    Editor() {
+    /// With onStandardOutput, the server serves on this process's standard output.
+    explicit Editor(bool onStandardOutput = false) {
         if (::pipe(m_toServer) != 0 || ::pipe(m_fromServer) != 0) throw std::runtime_error("pipe");
-        m_server = std::thread([this] {
-            m_exit = cadxmlcfg::tools::ServeLanguageServer(m_toServer[0], m_fromServer[1]);
+        int out = m_fromServer[1];
+        if (onStandardOutput) {
+            std::fflush(stdout);
+            m_savedOut = ::dup(STDOUT_FILENO);
+            ::dup2(m_fromServer[1], STDOUT_FILENO);
             ::close(m_fromServer[1]);
+            out = STDOUT_FILENO;
+        }
+        m_server = std::thread([this, out] {
+            m_exit = cadxmlcfg::tools::ServeLanguageServer(m_toServer[0], out);
+            if (out != STDOUT_FILENO) {
+                ::close(out);
+                return;
+            }
+            std::fflush(stdout);
+            ::dup2(m_savedOut, STDOUT_FILENO);
+            ::close(m_savedOut);
         });
         m_reader = std::thread([this] { ReadAnswers(); });
     }
@@ -169,6 +184,11 @@ class Editor {
         Ask("textDocument/hover", {{"textDocument", {{"uri", "file:///nowhere/x.txt"}}},
                                    {"position", {{"line", 0}, {"character", 0}}}});
     }
+    /// Every message so far came as a frame of its own.
+    bool WellFramed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_wellFramed;
+    }
     /// The diagnostics last published for path (none when there were none).
     json Diagnostics(const std::string& path) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -209,11 +229,17 @@ class Editor {
             for (;;) {
                 const std::size_t end = buffer.find("\r\n\r\n");
                 if (end == std::string::npos) break;
-                const std::size_t length = std::stoul(buffer.substr(buffer.find(':') + 1));
+                const std::string header = buffer.substr(0, end);
+                const std::size_t length =
+                    header.compare(0, 16, "Content-Length: ") == 0 &&
+                            header.find_first_not_of("0123456789", 16) == std::string::npos
+                        ? std::stoul(header.substr(16))
+                        : 0;
                 if (buffer.size() < end + 4 + length) break;
-                const json message = json::parse(buffer.substr(end + 4, length));
+                const json message = json::parse(buffer.substr(end + 4, length), nullptr, false);
                 buffer.erase(0, end + 4 + length);
                 std::lock_guard<std::mutex> lock(m_mutex);
+                m_wellFramed = m_wellFramed && length > 0 && message.is_object();
                 if (message.value("method", "") == "textDocument/publishDiagnostics") {
                     const json& p = message["params"];
                     m_published[p["uri"]] = p["diagnostics"];
@@ -229,13 +255,15 @@ class Editor {
         m_arrived.notify_all();
     }
 
-    int m_toServer[2] = {-1, -1}, m_fromServer[2] = {-1, -1};
+    int m_toServer[2] = {-1, -1}, m_fromServer[2] = {-1, -1}, m_savedOut = -1;
     std::thread m_server, m_reader;
     int m_exit = -1;
     long m_id = 0;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     bool m_ended = false;
+
+    bool m_wellFramed = true;
     std::deque<json> m_answers;
     std::map<std::string, json> m_published;
     std::map<std::string, long> m_versions;
@@ -468,6 +496,20 @@ TEST(Server, AFileInGB18030IsJudgedAsItsEditorShowsIt) {
     EXPECT_EQ(places[0]["start"], json({{"line", 9}, {"character", 18}}));
 }
 
+TEST(Server, ACharacterTheDeclaredEncodingLacksIsFlagged) {
+    // Saved as declared, the buffer cannot be: it is judged as the editor holds it.
+    TempDir dir;
+    const std::string rules = CopyOf(dir, "cfg") + "/CADLogicSet.xml";
+    const std::string text = Replace(Replace(ReadFile(rules), "UTF-8", "GB2312"), "</LogicType>",
+                                     "\xF0\x9F\x98\x80</LogicType>");  // U+1F600
+    Editor editor;
+    editor.Initialize();
+    editor.Open(rules, text);
+    editor.Judged(rules, 1);
+    EXPECT_TRUE(Places(editor.Diagnostics(rules)).count({5, "bad-encoding"}))
+        << editor.Diagnostics(rules).dump();
+}
+
 TEST(Server, ABufferNotWellFormedIsFlaggedAtItsLineUntilTheFileIsClosed) {
     TempDir dir;
     const std::string std = CopyOf(dir, "cfg");
@@ -568,6 +610,18 @@ TEST(Server, HostileBuffersLeaveItAnswering) {
     s.editor.Judged(s.rules, 2);
     EXPECT_TRUE(Places(s.editor.Diagnostics(s.rules)).count({0, "not-well-formed"}));
     EXPECT_TRUE(s.editor.Ask("shutdown")["result"].is_null());
+}
+
+TEST(Server, ServingOnStandardOutputItKeepsTheStreamToItself) {
+    Editor editor(true);
+    editor.Initialize();
+    std::printf("words of someone else\n");
+    std::fflush(stdout);
+    EXPECT_EQ(::write(STDOUT_FILENO, "and more\n", 9), 9);
+    EXPECT_TRUE(editor.Ask("shutdown")["result"].is_null());
+    editor.Notify("exit", nullptr);
+    EXPECT_EQ(editor.ExitCode(), 0);
+    EXPECT_TRUE(editor.WellFramed());
 }
 
 }  // namespace

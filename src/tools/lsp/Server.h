@@ -3,6 +3,11 @@
 // The language server: the protocol's lifecycle, the documents an editor opens in the standard
 // folders they belong to, the findings of each standard published as diagnostics, and the
 // features' requests passed on to them.
+//
+// Once the messages waiting are handled, each standard that changed is checked and its files'
+// diagnostics published where they differ from the last ones sent: a file with findings now or
+// at the last publication, and each open file whose version was not yet judged (so an editor
+// knows that version is clean). A missing file's findings go to the URI it would have.
 
 #include <array>
 #include <cstddef>
