@@ -178,8 +178,8 @@ TEST(CodeActions, AContextTheTextHasMovedPastGivesNoWrongEdit) {
     Folder folder(copy.dir.path());
     const cadxmlcfg::FileDescription& file = Named("GISAttDef.xml");
     const std::string original = folder.TextOf(file).Utf8();
-    const Diagnostic* found = FindingAt(folder.Check().Report().diagnostics, folder.PathOf(file),
-                                        11, "unknown-value", "");
+    const std::vector<Diagnostic> before = folder.Check().Report().diagnostics;
+    const Diagnostic* found = FindingAt(before, folder.PathOf(file), 11, "unknown-value", "");
     ASSERT_NE(found, nullptr);
     const json told = {{"diagnostics", json::array({AsSent(*found)})}};
 

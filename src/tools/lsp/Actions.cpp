@@ -508,9 +508,13 @@ nlohmann::json CodeActions(Folder& folder, const cadxmlcfg::FileDescription& fil
             const long line = LineOf(diagnostic);
             const std::string code = StringOf(diagnostic, "code");
             const std::string message = StringOf(diagnostic, "message");
+            // The report holds a file's findings in line order.
+            const auto first =
+                std::partition_point(findings.begin(), findings.end(),
+                                     [&](const Diagnostic& d) { return d.line < line; });
             std::vector<const Diagnostic*> at;
-            for (const Diagnostic& d : findings)
-                if (d.line == line && d.rule == code) at.push_back(&d);
+            for (auto it = first; it != findings.end() && it->line == line; ++it)
+                if (it->rule == code) at.push_back(&*it);
             const bool said = std::any_of(
                 at.begin(), at.end(), [&](const Diagnostic* d) { return d->message == message; });
             for (const Diagnostic* d : at)
