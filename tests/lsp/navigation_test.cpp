@@ -103,6 +103,16 @@ TEST_F(Navigation, HoverTellsWhatAKeyIsAndWhatALinkNames) {
         for (const std::string& said : c.says)
             EXPECT_NE(text.find(said), std::string::npos) << text;
     }
+    // A link that names nothing says so.
+    const FileDescription& entities = Named("CADEntSet.xml");
+    std::string dangling = m_folder.TextOf(entities).Utf8();
+    dangling.replace(dangling.find("<LayerID>KZD</LayerID>"), 22, "<LayerID>NOPE</LayerID>");
+    m_folder.Edit(entities, dangling, 2);
+    const Json none = lsp::Hover(m_folder, entities, At("CADEntSet.xml", "<LayerID>NOPE", "NOPE"));
+    EXPECT_NE(
+        none["contents"]["value"].get<std::string>().find("Names no layer of `CADLayerSet.xml`."),
+        std::string::npos)
+        << none;
     // Between the keys, nothing.
     EXPECT_TRUE(lsp::Hover(m_folder, Named("CADLayerSet.xml"), {0, 0}).is_null());
 }

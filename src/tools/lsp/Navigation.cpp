@@ -433,7 +433,11 @@ Json Hover(Folder& folder, const FileDescription& file, Position at) {
             } else if (!f.named.file) {
                 md += Code(targetName) + " did not load, so what it names is not known.";
             } else if (!f.named.record) {
-                md += "Names no record of " + Code(targetName) + ".";
+                const LevelDescription* named = f.link->targetNested
+                                                    ? detail::NestedLevel(*f.named.file)
+                                                    : f.named.file->file->record;
+                md += "Names no " + std::string(named ? named->noun : "record") + " of " +
+                      Code(targetName) + ".";
             } else {
                 const Record& r = *f.named.record;
                 const FileDescription& tf = *f.named.file->file;
