@@ -12,6 +12,7 @@ import pytest
 
 CADCFG = os.environ['CADCFG']
 SOURCE = os.environ['CADXMLCFG_SOURCE_DIR']
+HERE = os.path.dirname(os.path.abspath(__file__))
 NVIM = shutil.which(os.environ.get('NVIM', 'nvim'))
 if not NVIM:
     pytest.exit('no nvim: the Neovim test is skipped', returncode=77)
@@ -21,6 +22,21 @@ if not NVIM:
 BROKEN = 'dangling-link'
 
 
+def nvim(arguments, root, **environment):
+    """Runs Neovim headless in root, none of the user's own files read or written; what its
+    script wrote to RESULTS."""
+    results = root / 'results.json'
+    environment = dict(os.environ, RESULTS=str(results), XDG_CONFIG_HOME=str(root / 'config'),
+                       XDG_DATA_HOME=str(root / 'data'), XDG_STATE_HOME=str(root / 'state'),
+                       XDG_CACHE_HOME=str(root / 'cache'), **environment)
+    run = subprocess.run([NVIM, '--headless', '-i', 'NONE', '-n'] + arguments, env=environment,
+                         cwd=str(root), stdin=subprocess.DEVNULL, capture_output=True,
+                         timeout=120)
+    assert run.returncode == 0, run.stderr.decode('utf-8', 'replace')
+    assert results.exists(), 'Neovim wrote no results: %s' % run.stderr.decode()
+    return json.loads(results.read_text(encoding='utf-8'))
+
+
 @pytest.fixture(scope='module')
 def shown(tmp_path_factory):
     """Runs Neovim once over copies of the two standards; what each step recorded."""
@@ -28,18 +44,8 @@ def shown(tmp_path_factory):
     sample, broken = str(root / 'sample'), str(root / BROKEN)
     shutil.copytree(os.path.join(SOURCE, 'examples', 'cfg'), sample)
     shutil.copytree(os.path.join(SOURCE, 'examples', 'broken', BROKEN), broken)
-    results = root / 'results.json'
-    environment = dict(os.environ, CADCFG=CADCFG, SAMPLE=sample, BROKEN=broken,
-                       RESULTS=str(results), XDG_CONFIG_HOME=str(root / 'config'),
-                       XDG_DATA_HOME=str(root / 'data'), XDG_STATE_HOME=str(root / 'state'),
-                       XDG_CACHE_HOME=str(root / 'cache'))
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'neovim.lua')
-    run = subprocess.run([NVIM, '--headless', '-u', 'NONE', '-i', 'NONE', '-n',
-                          '-c', 'luafile ' + script], env=environment, cwd=str(root),
-                         stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    assert run.returncode == 0, run.stderr.decode('utf-8', 'replace')
-    assert results.exists(), 'Neovim wrote no results: %s' % run.stderr.decode()
-    recorded = json.loads(results.read_text(encoding='utf-8'))
+    recorded = nvim(['-u', 'NONE', '-c', 'luafile ' + os.path.join(HERE, 'neovim.lua')], root,
+                    CADCFG=CADCFG, SAMPLE=sample, BROKEN=broken)
     assert 'error' not in recorded, recorded['error']
     recorded['sample'] = dict(recorded['sample'], folder=sample)
     recorded['broken'] = dict(recorded['broken'], folder=broken)
@@ -109,3 +115,21 @@ def test_a_code_action_spells_the_link_as_its_target_and_the_finding_goes(shown)
     action = broken['action']
     assert action['text'].strip() == '<AttributeID>ATT_JMD</AttributeID>', action
     assert action['after'] == [d for d in broken['diagnostics'] if d['line'] != action['line']]
+
+
+def test_the_readme_setting_starts_one_server_a_folder(tmp_path):
+    """The README's Neovim 0.7 setting as an author's init.lua, `cadcfg` found on the PATH."""
+    with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as f:
+        editors = f.read().split('\n## Editors\n', 1)[1]
+    (tmp_path / 'init.lua').write_text(editors.split('```lua\n', 1)[1].split('```', 1)[0])
+    (tmp_path / 'bin').mkdir()
+    os.symlink(CADCFG, str(tmp_path / 'bin' / 'cadcfg'))
+    folder = str(tmp_path / BROKEN)
+    shutil.copytree(os.path.join(SOURCE, 'examples', 'broken', BROKEN), folder)
+    got = nvim(['-u', str(tmp_path / 'init.lua'), '-c',
+                'luafile ' + os.path.join(HERE, 'readme_setting.lua')], tmp_path, FOLDER=folder,
+               PATH=str(tmp_path / 'bin') + os.pathsep + os.environ.get('PATH', ''))
+    assert got['clients'] == 1, got
+    for buffer in got['buffers']:
+        assert (buffer['filetype'], buffer['clients']) == ('xml', 1), got
+        assert buffer['diagnostics'] > 0, got
