@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -117,15 +118,31 @@ TEST_F(Navigation, HoverTellsWhatAKeyIsAndWhatALinkNames) {
     EXPECT_TRUE(lsp::Hover(m_folder, Named("CADLayerSet.xml"), {0, 0}).is_null());
 }
 
-TEST_F(Navigation, DefinitionOfALayerIdIsTheLayersLine) {
-    const Json found = lsp::Definition(m_folder, Named("CADEntSet.xml"),
-                                       At("CADEntSet.xml", "<LayerID>KZD</LayerID>", "KZD"));
-    ASSERT_EQ(found.size(), 1u) << found;
-    EXPECT_EQ(FileOf(found[0]), "CADLayerSet.xml");
-    const Position layer = At("CADLayerSet.xml", "LayerID=\"KZD\"", "KZD", 0);
-    EXPECT_EQ(found[0]["range"]["start"]["line"], layer.line);
-    EXPECT_EQ(found[0]["range"]["start"]["character"], layer.character);
-    EXPECT_EQ(found[0]["range"]["end"]["character"], layer.character + 3);
+// A link's value leads to the value that names its record: a layer, a GIS layer, and an
+// attribute among those of the set that the mapping's entity code leads to.
+TEST_F(Navigation, DefinitionIsTheRecordALinkNames) {
+    struct Case {
+        const char *file, *line, *at;
+        const char *target, *targetLine, *targetAt;
+    };
+    const Case cases[] = {
+        {"CADEntSet.xml", "<LayerID>KZD</LayerID>", "KZD", "CADLayerSet.xml", "LayerID=\"KZD\"",
+         "KZD"},
+        {"CADtoGISDef.xml", "<GISLayerCode>CPTP<", "CPTP", "GISLayerDef.xml", "<Code>CPTP<",
+         "CPTP"},
+        {"CADtoGISDef.xml", "<CADAttCode>DM<", "DM", "CADEntAttrSet.xml", "<Attr ID=\"DM\"", "DM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Json found = lsp::Definition(m_folder, Named(c.file), At(c.file, c.line, c.at));
+        ASSERT_EQ(found.size(), 1u) << found;
+        EXPECT_EQ(FileOf(found[0]), c.target);
+        const Position value = At(c.target, c.targetLine, c.targetAt, 0);
+        EXPECT_EQ(found[0]["range"]["start"]["line"], value.line);
+        EXPECT_EQ(found[0]["range"]["start"]["character"], value.character);
+        EXPECT_EQ(found[0]["range"]["end"]["character"],
+                  value.character + static_cast<long>(std::strlen(c.targetAt)));
+    }
     // A key that links nowhere has no definition.
     EXPECT_TRUE(lsp::Definition(m_folder, Named("CADEntSet.xml"),
                                 At("CADEntSet.xml", "<ColorIndex>", "ColorIndex"))
