@@ -114,6 +114,17 @@ json RangeOfPlace(Folder& folder, const cadxmlcfg::FileDescription& file, long l
     return {{"start", Place(begin)}, {"end", Place(end)}};
 }
 
+std::size_t IndexOf(const cadxmlcfg::FileDescription& file) {
+    const auto& all = cadxmlcfg::Descriptions();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &file) return i;
+    return 0;
+}
+
+std::size_t Mix(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 12) + (seed >> 4));
+}
+
 std::string Directory(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -350,7 +361,7 @@ void Server::Notification(const std::string& method, json& params) {
         const Document d = Locate(params, false);
         if (!d.folder || (method == "textDocument/didSave" && d.folder->IsOpen(*d.file))) return;
         d.folder->Revert(*d.file);
-        d.standard->changed = true;
+        Touched(d);
         return;
     }
     if (method == "workspace/didChangeWatchedFiles") {
@@ -360,7 +371,7 @@ void Server::Notification(const std::string& method, json& params) {
             const Document d = Locate(StringIn(change, "uri", "a change"), false);
             if (!d.folder || d.folder->IsOpen(*d.file)) continue;
             d.folder->Revert(*d.file);
-            d.standard->changed = true;
+            Touched(d);
         }
     }
     // Anything else ($/cancelRequest, $/setTrace, ...) asks for nothing the server does.
@@ -374,7 +385,7 @@ void Server::Open(json& params) {
     const Document d = Locate(StringIn(item, "uri", "textDocument"), true);
     if (!d.folder) return;
     d.folder->Edit(*d.file, std::move(text), version);
-    d.standard->changed = true;
+    Touched(d);
 }
 
 void Server::Change(json& params) {
@@ -404,7 +415,12 @@ void Server::Change(json& params) {
     }
     if (!whole) text = d.folder->TextOf(*d.file).Utf8();
     d.folder->Edit(*d.file, std::move(text), version);
+    Touched(d);
+}
+
+void Server::Touched(const Document& d) {
     d.standard->changed = true;
+    ++d.standard->generation[IndexOf(*d.file)];
 }
 
 Server::Document Server::Locate(const json& params, bool make) {
@@ -455,51 +471,68 @@ void Server::Publish(Standard& standard) {
     const auto& all = cadxmlcfg::Descriptions();
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < all.size(); ++i) index[folder.PathOf(*all[i])] = i;
-    std::vector<json> found(all.size(), json::array());
+    std::vector<std::vector<const Diagnostic*>> of(all.size());
     for (const Diagnostic& d : report.diagnostics) {
         const auto at = index.find(d.file);
-        if (at == index.end()) continue;  // not a file of this standard
-        const cadxmlcfg::FileDescription& file = *all[at->second];
-        json diagnostic = {{"range", RangeOfPlace(folder, file, d.line, d.column)},
-                           {"severity", SeverityOf(d.severity)},
-                           {"code", d.rule},
-                           {"source", "cadcfg"},
-                           {"message", d.message}};
-        if (!d.related.empty()) {
-            json related = json::array();
-            for (const Location& l : d.related) {
-                const auto in = index.find(l.file);
-                json range;
-                if (in != index.end()) {
-                    range = RangeOfPlace(folder, *all[in->second], l.line, l.column);
-                } else {
-                    const Position p{l.line > 0 ? l.line - 1 : 0, 0};
-                    range = {{"start", Place(p)}, {"end", Place(p)}};
-                }
-                related.push_back({{"location", {{"uri", lsp::UriOf(l.file)}, {"range", range}}},
-                                   {"message", l.message}});
-            }
-            diagnostic["relatedInformation"] = std::move(related);
-        }
-        found[at->second].push_back(std::move(diagnostic));
+        if (at != index.end()) of[at->second].push_back(&d);  // else not a file of this standard
     }
+    const std::hash<std::string> hash;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const cadxmlcfg::FileDescription& file = *all[i];
-        const bool has = !found[i].empty();
+        const bool has = !of[i].empty(), open = folder.IsOpen(file);
         // A file without findings that had none is left alone, unless the editor changed it:
         // its version then tells the editor that this state of it was judged.
-        if (!has && !standard.had[i] && !folder.IsOpen(file)) continue;
-        json params = {{"uri", folder.UriOf(file)}, {"diagnostics", std::move(found[i])}};
-        if (folder.IsOpen(file)) params["version"] = folder.Version(file);
+        if (!has && !standard.had[i] && !open) continue;
+        // What the message would say, without writing it: the findings, and the texts their
+        // places are found in.
+        std::size_t digest =
+            Mix(Mix(standard.generation[i], open), open ? folder.Version(file) : 0);
+        for (const Diagnostic* d : of[i]) {
+            digest =
+                Mix(Mix(Mix(digest, d->line), d->column), static_cast<std::size_t>(d->severity));
+            digest = Mix(Mix(digest, hash(d->rule)), hash(d->message));
+            for (const Location& l : d->related) {
+                const auto in = index.find(l.file);
+                digest = Mix(Mix(Mix(digest, hash(l.file)), l.line), l.column);
+                digest = Mix(Mix(digest, hash(l.message)),
+                             in != index.end() ? standard.generation[in->second] : 0);
+            }
+        }
+        if (digest == standard.published[i] && has == standard.had[i]) continue;
+        json diagnostics = json::array();
+        for (const Diagnostic* d : of[i]) {
+            json diagnostic = {{"range", RangeOfPlace(folder, file, d->line, d->column)},
+                               {"severity", SeverityOf(d->severity)},
+                               {"code", d->rule},
+                               {"source", "cadcfg"},
+                               {"message", d->message}};
+            if (!d->related.empty()) {
+                json related = json::array();
+                for (const Location& l : d->related) {
+                    const auto in = index.find(l.file);
+                    json range;
+                    if (in != index.end()) {
+                        range = RangeOfPlace(folder, *all[in->second], l.line, l.column);
+                    } else {
+                        const Position p{l.line > 0 ? l.line - 1 : 0, 0};
+                        range = {{"start", Place(p)}, {"end", Place(p)}};
+                    }
+                    related.push_back(
+                        {{"location", {{"uri", lsp::UriOf(l.file)}, {"range", range}}},
+                         {"message", l.message}});
+                }
+                diagnostic["relatedInformation"] = std::move(related);
+            }
+            diagnostics.push_back(std::move(diagnostic));
+        }
+        json params = {{"uri", folder.UriOf(file)}, {"diagnostics", std::move(diagnostics)}};
+        if (open) params["version"] = folder.Version(file);
         json message = {{"jsonrpc", "2.0"},
                         {"method", "textDocument/publishDiagnostics"},
                         {"params", std::move(params)}};
-        const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-        const std::size_t digest = std::hash<std::string>()(text);
-        if (digest == standard.published[i] && has == standard.had[i]) continue;
         standard.published[i] = digest;
         standard.had[i] = has;
-        if (!m_transport.Write(text)) {
+        if (!m_transport.Write(message.dump(-1, ' ', false, json::error_handler_t::replace))) {
             m_gone = true;
             return;
         }

@@ -35,10 +35,12 @@ class Server {
     struct Standard {
         std::unique_ptr<Folder> folder;
         bool changed = true;  ///< since its diagnostics were last published
-        /// Of each file, what was last published: a digest of the message, and whether it
-        /// held any diagnostic.
+        /// Of each file, what was last published: a digest of what the message said, and
+        /// whether it held any diagnostic.
         std::array<std::size_t, 11> published{};
         std::array<bool, 11> had{};
+        /// Of each file, how often the editor changed it (its text, buffer or disk's).
+        std::array<std::size_t, 11> generation{};
     };
     /// A document of a standard, or none (folder null) for any other.
     struct Document {
@@ -55,6 +57,7 @@ class Server {
     void Open(nlohmann::json& params);
     void Change(nlohmann::json& params);
 
+    void Touched(const Document& document);  ///< its file changed
     Document Locate(const nlohmann::json& params, bool make);
     Document Locate(const std::string& uri, bool make);
     Standard* StandardIn(const std::string& directory, bool make);
