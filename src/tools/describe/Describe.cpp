@@ -320,7 +320,7 @@ std::string Listed(const std::vector<std::string>& items) {
 // A query by its name: in Markdown a link to its place on the page.
 std::string QueryName(Style style, const cadxmlcfg::QueryDescription& q) {
     return style == Style::Markdown ? "[`" + std::string(q.name) + "`](#" + Anchor(q.name) + ")"
-                                    : std::string(q.name);
+                                    : Name(style, q.name);
 }
 
 // The queries with an argument compared with that field.
