@@ -27,10 +27,15 @@ using cadxmlcfg::tools::lsp::Range;
 using cadxmlcfg::tools::lsp::Text;
 using nlohmann::json;
 
-// A planted-defect standard copied where the test may change it.
+// A planted-defect standard copied where the test may change it, or a standard of one file
+// (a fixture that is a text).
 struct Copy {
     testing_support::TempDir dir;
-    explicit Copy(const std::string& fixture) {
+    explicit Copy(const std::string& fixture, const std::string& file = "") {
+        if (fixture.find('<') != std::string::npos) {
+            dir.Write(file, fixture);
+            return;
+        }
         const fs::path from = fs::path(testing_support::SourceDir()) / "examples/broken" / fixture;
         for (const fs::directory_entry& e : fs::directory_iterator(from))
             fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
@@ -125,6 +130,29 @@ const Mend kMends[] = {
     {"dangling-link", "CADtoGISDef.xml", 22, "dangling-link", "", "Change 'respy' to 'RESPY'"},
     {"unknown-value", "CADLayerSet.xml", 5, "unknown-value", "LineWidth", "Change '17' to '18'"},
     {"unknown-value", "GISAttDef.xml", 11, "unknown-value", "", "Change 'Interger' to 'Integer'"},
+    // Forms the planted defects do not show: a container in other letter case, whose end tag
+    // lies lines below; a misspelt attribute and switch; a key moved out of an empty element;
+    // blanks in an attribute; one item of a list.
+    {"<CADToGISLayerTemplet>\n  <Map>\n    <CADEntityCode>310101</CADEntityCode>\n"
+     "    <attributes>\n      <Pair>\n        <CADAttCode>FLOORS</CADAttCode>\n"
+     "        <GISAttCode>FLOORS</GISAttCode>\n      </Pair>\n    </attributes>\n  </Map>\n"
+     "</CADToGISLayerTemplet>\n",
+     "CADtoGISDef.xml", 4, "unknown-key", "", "Rename 'attributes' to 'Attributes'"},
+    {"<CADLayerToEntSet.Root>\n  <Layer LayerIDs=\"JMD\">\n    <Ent><EntId>310101</EntId></Ent>\n"
+     "  </Layer>\n</CADLayerToEntSet.Root>\n",
+     "CADLayerToEntSet.xml", 2, "unknown-key", "", "Rename 'LayerIDs' to 'LayerID'"},
+    {"<CADLayerSet.Root IsAtr=\"true\">\n  <Layer LayerID=\"JMD\" LayerName=\"Settlements\"/>\n"
+     "</CADLayerSet.Root>\n",
+     "CADLayerSet.xml", 1, "unknown-key", "", "Rename 'IsAtr' to 'IsAttr'"},
+    {"<CADLayerSet.Root>\n  <Layer>\n    <LayerID>JMD</LayerID>\n  </Layer>\n"
+     "  <Layer LayerID=\"JTS\"/>\n</CADLayerSet.Root>\n",
+     "CADLayerSet.xml", 5, "key-in-wrong-form", "", "Write LayerID as a child element <LayerID>"},
+    {"<CADLayerSet.Root IsAttr=\"true\">\n  <Layer LayerID=\" JMD\" LayerName=\"S\"/>\n"
+     "</CADLayerSet.Root>\n",
+     "CADLayerSet.xml", 2, "blank-around-id", "", "Remove the blanks around 'JMD'"},
+    {"<CADEntSet.Root>\n  <Ent>\n    <Code>310101</Code>\n"
+     "    <EntType>LWPOLYLINE|HATCHH</EntType>\n  </Ent>\n</CADEntSet.Root>\n",
+     "CADEntSet.xml", 4, "unknown-value", "", "Change 'LWPOLYLINE|HATCHH' to 'LWPOLYLINE|HATCH'"},
     // No one mend: the keys of another layout, a nested record outside its container, a layer
     // that is not there, a colour with no nearest.
     {"key-in-wrong-form", "CADEntAttrSet.xml", 5, "key-in-wrong-form", "", nullptr},
@@ -135,9 +163,9 @@ const Mend kMends[] = {
 
 TEST(CodeActions, EachMendRemovesItsFindingAndAddsNone) {
     for (const Mend& m : kMends) {
-        SCOPED_TRACE(std::string(m.fixture) + "/" + m.file + ":" + std::to_string(m.line) + " " +
+        SCOPED_TRACE(std::string(m.file) + ":" + std::to_string(m.line) + " " + m.rule + " " +
                      m.about);
-        Copy copy(m.fixture);
+        Copy copy(m.fixture, m.file);
         Folder folder(copy.dir.path());
         const cadxmlcfg::FileDescription& file = Named(m.file);
         const std::string path = folder.PathOf(file);
@@ -163,12 +191,16 @@ TEST(CodeActions, EachMendRemovesItsFindingAndAddsNone) {
         EXPECT_EQ(action["edit"]["documentChanges"][0]["textDocument"]["uri"], uri);
 
         const std::string message = found->message;
-        auto expected = Kinds(before);
-        expected.erase(expected.find({path, m.rule}));
-        if (m.then) expected.insert({path, m.then});
+        // Every finding after the mend was there before (a mend may take others along: a switch
+        // spelt right reads every key it misread), but the one mended.
+        auto was = Kinds(before);
+        was.erase(was.find({path, m.rule}));
+        if (m.then) was.insert({path, m.then});
         folder.Edit(file, Apply(folder.TextOf(file), edits), 2);
         const std::vector<Diagnostic> after = folder.Check().Report().diagnostics;
-        EXPECT_EQ(Kinds(after), expected) << folder.TextOf(file).Utf8();
+        const auto now = Kinds(after);
+        EXPECT_TRUE(std::includes(was.begin(), was.end(), now.begin(), now.end()))
+            << folder.TextOf(file).Utf8();
         for (const Diagnostic& d : after) EXPECT_NE(d.message, message);
     }
 }
