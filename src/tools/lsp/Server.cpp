@@ -195,7 +195,7 @@ int Server::Run() {
 }
 
 void Server::Handle(std::string& body) {
-    json message = json::parse(body, nullptr, false);
+    json message = json::parse(body.data(), body.data() + body.size(), nullptr, false);
     std::string().swap(body);  // a large text is held once, in the message
     if (message.is_discarded()) {
         Log("a message that is not JSON");
@@ -477,7 +477,12 @@ void Server::Publish(Standard& standard) {
         if (at != index.end()) of[at->second].push_back(&d);  // else not a file of this standard
     }
     const std::hash<std::string> hash;
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    // The files the editor shows first: their diagnostics are the ones awaited.
+    std::vector<std::size_t> order;
+    for (const bool first : {true, false})
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (folder.IsOpen(*all[i]) == first) order.push_back(i);
+    for (const std::size_t i : order) {
         const cadxmlcfg::FileDescription& file = *all[i];
         const bool has = !of[i].empty(), open = folder.IsOpen(file);
         // A file without findings that had none is left alone, unless the editor changed it:
