@@ -83,6 +83,20 @@ TEST(LiveCheck, ABufferOfOneFileChangesTheLinksOfAnother) {
     EXPECT_EQ(Findings(live.Report()), clean);
 }
 
+// The mends of a report's findings, one line a finding ("-" for none).
+std::string Mends(const cadxmlcfg::tools::CheckReport& report) {
+    std::string out;
+    for (const cadxmlcfg::tools::Diagnostic& d : report.diagnostics) {
+        if (const auto& f = d.fix)
+            out += std::to_string(static_cast<int>(f->kind)) + " " + std::to_string(f->line) +
+                   (f->attribute ? " a " : " e ") + f->key + "|" + f->text + "|" + f->to + "|" +
+                   f->record + " " + std::to_string(f->recordLine) + "\n";
+        else
+            out += "-\n";
+    }
+    return out;
+}
+
 // A synthetic standard full of findings of every kind, changed file by file as an editor
 // would (keys in other letter case, a file cut short, a file removed, then each put back): after
 // each change the findings, every field of them, are those of a whole check of the same files,
@@ -141,6 +155,7 @@ TEST(LiveCheck, KeepsTheWholeChecksFindingsThroughASequenceOfChanges) {
             const cadxmlcfg::tools::CheckReport kept = live[v]->Report();
             EXPECT_EQ(cadxmlcfg::tools::FormatJson(kept), cadxmlcfg::tools::FormatJson(whole))
                 << "options " << v;
+            EXPECT_EQ(Mends(kept), Mends(whole)) << "options " << v;
             EXPECT_EQ(kept.failed, whole.failed);
         }
     }

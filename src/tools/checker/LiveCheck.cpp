@@ -15,9 +15,17 @@ bool Same(const Location& a, const Location& b) {
     return a.line == b.line && a.column == b.column && a.file == b.file && a.message == b.message;
 }
 
+bool Same(const std::shared_ptr<const Fix>& a, const std::shared_ptr<const Fix>& b) {
+    if (!a || !b) return !a && !b;
+    return a->kind == b->kind && a->line == b->line && a->attribute == b->attribute &&
+           a->key == b->key && a->text == b->text && a->to == b->to && a->record == b->record &&
+           a->recordLine == b->recordLine;
+}
+
 bool Same(const Diagnostic& a, const Diagnostic& b) {
-    return a.line == b.line && a.column == b.column && a.severity == b.severity &&
-           a.rule == b.rule && a.file == b.file && a.message == b.message &&
+    return Same(a.fix, b.fix) && a.line == b.line && a.column == b.column &&
+           a.severity == b.severity && a.rule == b.rule && a.file == b.file &&
+           a.message == b.message &&
            std::equal(a.related.begin(), a.related.end(), b.related.begin(), b.related.end(),
                       [](const Location& x, const Location& y) { return Same(x, y); });
 }
