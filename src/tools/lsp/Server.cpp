@@ -466,16 +466,30 @@ void Server::PublishChanged() {
 
 void Server::Publish(Standard& standard) {
     Folder& folder = *standard.folder;
-    const CheckReport report = folder.Check().Report();
-    if (!report.ran) Log(report.error);
+    detail::LiveCheck& check = folder.Check();
+    std::vector<std::string> entries;
+    std::string error;
+    const bool ran = detail::ListEntries(check.Options().cfgDir, entries, error);
+    if (!ran) Log(error);
     const auto& all = cadxmlcfg::Descriptions();
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < all.size(); ++i) index[folder.PathOf(*all[i])] = i;
-    std::vector<std::vector<const Diagnostic*>> of(all.size());
-    for (const Diagnostic& d : report.diagnostics) {
-        const auto at = index.find(d.file);
-        if (at != index.end()) of[at->second].push_back(&d);  // else not a file of this standard
+    // The files the check judged anew. The others' findings are those last published, whose
+    // message only a change of a text their places are found in can change: those files are
+    // left without a digest of all their findings.
+    std::vector<bool> judged(all.size(), !ran || standard.blank);
+    if (ran)
+        for (const cadxmlcfg::FileDescription* file : check.Refresh())
+            judged[IndexOf(*file)] = true;
+    standard.blank = !ran;
+    std::vector<bool> retexted(all.size());
+    bool anyRetexted = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        retexted[i] = standard.generation[i] != standard.judgedGeneration[i];
+        anyRetexted = anyRetexted || retexted[i];
     }
+    standard.judgedGeneration = standard.generation;
+    static const std::vector<const Diagnostic*> none;
     const std::hash<std::string> hash;
     // The files the editor shows first: their diagnostics are the ones awaited.
     std::vector<std::size_t> order;
@@ -484,7 +498,19 @@ void Server::Publish(Standard& standard) {
             if (folder.IsOpen(*all[i]) == first) order.push_back(i);
     for (const std::size_t i : order) {
         const cadxmlcfg::FileDescription& file = *all[i];
-        const bool has = !of[i].empty(), open = folder.IsOpen(file);
+        const std::vector<const Diagnostic*>& found = ran ? check.FindingsOf(file) : none;
+        bool spell = judged[i] || retexted[i];
+        for (std::size_t f = 0; anyRetexted && f < found.size() && !spell; ++f) {
+            for (const Location& l : found[f]->related) {
+                const auto in = index.find(l.file);
+                spell = spell || (in != index.end() && retexted[in->second]);
+            }
+        }
+        if (!spell) continue;
+        std::vector<const Diagnostic*> of;
+        for (const Diagnostic* d : found)
+            if (index.count(d->file)) of.push_back(d);  // else not a file of this standard
+        const bool has = !of.empty(), open = folder.IsOpen(file);
         // A file without findings that had none is left alone, unless the editor changed it:
         // its version then tells the editor that this state of it was judged.
         if (!has && !standard.had[i] && !open) continue;
@@ -492,7 +518,7 @@ void Server::Publish(Standard& standard) {
         // places are found in.
         std::size_t digest =
             Mix(Mix(standard.generation[i], open), open ? folder.Version(file) : 0);
-        for (const Diagnostic* d : of[i]) {
+        for (const Diagnostic* d : of) {
             digest =
                 Mix(Mix(Mix(digest, d->line), d->column), static_cast<std::size_t>(d->severity));
             digest = Mix(Mix(digest, hash(d->rule)), hash(d->message));
@@ -505,7 +531,7 @@ void Server::Publish(Standard& standard) {
         }
         if (digest == standard.published[i] && has == standard.had[i]) continue;
         json diagnostics = json::array();
-        for (const Diagnostic* d : of[i]) {
+        for (const Diagnostic* d : of) {
             json diagnostic = {{"range", RangeOfPlace(folder, file, d->line, d->column)},
                                {"severity", SeverityOf(d->severity)},
                                {"code", d->rule},

@@ -41,6 +41,10 @@ class Server {
         std::array<bool, 11> had{};
         /// Of each file, how often the editor changed it (its text, buffer or disk's).
         std::array<std::size_t, 11> generation{};
+        /// The generations the last publication judged, and whether it could not read the
+        /// folder (and published no findings).
+        std::array<std::size_t, 11> judgedGeneration{};
+        bool blank = false;
     };
     /// A document of a standard, or none (folder null) for any other.
     struct Document {
