@@ -5,11 +5,14 @@
 # result beside its baseline, then the targets with the ratios that decide them.
 #
 #   --quick   the smallest size only, each benchmark once: a check that every benchmark still
-#             builds and runs (seconds). Its timings mean nothing.
+#             builds and runs (seconds). Its timings mean nothing. The language server's
+#             benchmark then changes each file once, on the sample and 1,000 records.
 #   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (1,000, 10,000 and
 #             100,000 for loading and memory; the literal listings, which take up to a minute
 #             each at 100,000 records and decide no target there, up to 20,000), lookups
-#             repeated three times. Use a Release build (cmake --preset bench).
+#             repeated three times; the language server's benchmark (lsp_bench.py) on the sample
+#             and 20,000 records a file, with the generator's faults and without. Use a Release
+#             build (cmake --preset bench).
 #
 # The JSON results stay in BUILD_DIR/bench-results. The exit code reports a benchmark that
 # failed to run, never a target that was missed.
@@ -30,9 +33,10 @@ case "${1:-}" in
 esac
 
 bin=$build/bin
-for name in getters load facade summary; do
-    if [ ! -x "$bin/cadxmlcfg_bench_$name" ]; then
-        echo "bench/run.sh: $bin/cadxmlcfg_bench_$name is missing;" \
+for program in cadxmlcfg_bench_getters cadxmlcfg_bench_load cadxmlcfg_bench_facade \
+    cadxmlcfg_bench_summary cadxmlcfg_bench_write_standard cadcfg; do
+    if [ ! -x "$bin/$program" ]; then
+        echo "bench/run.sh: $bin/$program is missing;" \
              "configure it with -DCADXMLCFG_BUILD_BENCH=ON (cmake --preset bench) and build it" >&2
         exit 1
     fi
@@ -69,3 +73,16 @@ fi
 
 echo
 "$bin/cadxmlcfg_bench_summary" "$results"/*.json
+
+# The language server through its pipes: a table of its own, kept beside the JSON results.
+here=$(dirname "$0")
+echo
+if [ ${#quick[@]} -gt 0 ]; then
+    echo "== lsp --quick"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --quick | tee "$results/lsp-quick.txt"
+else
+    echo "== lsp"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" | tee "$results/lsp.txt"
+    echo "== lsp --no-faults"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --no-faults | tee "$results/lsp-no-faults.txt"
+fi

@@ -67,7 +67,10 @@ enum class Twin { Own, Same, OtherCase, Missing };
 // Deterministic choices for one field of one file: the salt keeps fields independent.
 class Dice {
   public:
-    Dice(std::uint32_t seed, std::uint64_t salt) : m_base(Mix(seed * 0x100000001b3ull + salt)) {}
+    Dice(std::uint32_t seed, std::uint64_t salt, bool faults)
+        : m_base(Mix(seed * 0x100000001b3ull + salt)), m_faults(faults) {}
+
+    bool Faults() const { return m_faults; }
 
     std::uint64_t Roll(std::size_t i, std::uint64_t what = 0) const {
         return Mix(m_base ^ Mix(i * 0x9e3779b97f4a7c15ull + what));
@@ -79,7 +82,7 @@ class Dice {
         return n == 0 ? 0 : static_cast<std::size_t>(Roll(i, what) % n);
     }
     Twin TwinOf(std::size_t i) const {
-        if (i == 0) return Twin::Own;
+        if (i == 0 || !m_faults) return Twin::Own;
         const unsigned r = static_cast<unsigned>(Roll(i, 1) % 1000);
         if (r < 33) return Twin::Same;
         if (r < 66) return Twin::OtherCase;
@@ -90,6 +93,7 @@ class Dice {
 
   private:
     std::uint64_t m_base;
+    bool m_faults;
 };
 
 const char* const kPrefixes[] = {"JMD", "DLSS", "JTSS",  "GXYZ",  "SXSS",  "DMTZ",  "ZBTZ", "KZD",
@@ -265,6 +269,10 @@ struct FieldPlan {
     // A nested key that a link names: the target's key at each nested position.
     std::vector<std::string> linkedAt;
 
+    // A field a rule between the fields of a record judges (a default, a domain, an extent, a
+    // nature flag), which a standard without faults leaves out.
+    bool ruled = false;
+
     bool Written(std::size_t self) const { return writer == self; }
 };
 
@@ -341,6 +349,17 @@ class Generator {
                     }
                 }
             }
+            for (const LevelDescription* l : {&level, nested ? file.record : nullptr}) {
+                if (!l) continue;
+                for (const cadxmlcfg::RecordRuleDescription& rule : l->rules) {
+                    using RuleKind = cadxmlcfg::RecordRuleDescription::Kind;
+                    if (rule.kind == RuleKind::NoSeparator) continue;
+                    for (std::size_t r = 0; r < rule.fields.size(); ++r)
+                        if ((r == 0 || rule.kind == RuleKind::Extent) &&
+                            std::strcmp(rule.fields[r], f.name) == 0)
+                            p.ruled = true;
+                }
+            }
             const auto s = m_values.find(StoreName(file.name, nested, f.name));
             if (s != m_values.end()) p.store = &s->second;
             plans.push_back(p);
@@ -407,12 +426,26 @@ class Generator {
         return code;
     }
 
+    // A value of the field's vocabulary, for a standard without faults; nullopt for a field
+    // without one (or whose values are lists, whose items the plain values take from it).
+    static std::optional<std::string> Known(const FieldPlan& p, const Dice& dice, std::size_t x) {
+        const cadxmlcfg::ValueDescription* values = p.field->values;
+        if (!values || values->open || p.field->conversion == Conversion::BarList)
+            return std::nullopt;
+        if (values->min <= values->max)
+            return std::to_string(
+                values->min + static_cast<long>(dice.Below(
+                                  x, 27, static_cast<std::size_t>(values->max - values->min + 1))));
+        if (values->terms.empty()) return std::nullopt;
+        return std::string(values->terms[dice.Below(x, 27, values->terms.size())].value);
+    }
+
     // A value that names a record of the link's target: usually one of the target's as
     // written, now and then in other letter case, now and then one that no record has. k is
     // the position of a nested record, whose link names the nested record at the same position.
     std::string Ref(const FieldPlan& p, const Dice& dice, std::size_t x, std::size_t k) const {
         const std::string unknown = "UNKNOWN_" + Pad(x, 6);
-        if (dice.OneIn(x, 30, 50)) return unknown;
+        if (dice.Faults() && dice.OneIn(x, 30, 50)) return unknown;
         std::string value;
         if (p.link->targetNested) {
             const auto& lists = p.target->nested;
@@ -425,7 +458,7 @@ class Generator {
             if (records.empty()) return unknown;
             value = records[dice.Below(x, 31, records.size())];
         }
-        if (dice.OneIn(x, 32, 20)) value = SwapCase(value);
+        if (dice.Faults() && dice.OneIn(x, 32, 20)) value = SwapCase(value);
         return value;
     }
 
@@ -433,7 +466,7 @@ class Generator {
     // sprinkled in; a group's key the same for two records in a row. A linked key takes the
     // target's value at the same position.
     std::vector<std::optional<std::string>> Keys(const FieldPlan& p) const {
-        const Dice dice(m_shape.seed, p.salt);
+        const Dice dice(m_shape.seed, p.salt, m_shape.faults);
         std::vector<std::optional<std::string>> keys;
         keys.reserve(m_n);
         for (std::size_t i = 0; i < m_n; ++i) {
@@ -471,8 +504,8 @@ class Generator {
     std::optional<std::string> NestedKey(const FieldPlan& p, const Dice& dice, std::size_t i,
                                          std::size_t k, const std::string& first) const {
         const std::size_t x = i * 16 + k;
-        if (dice.OneIn(x, 40, 100)) return std::nullopt;
-        if (k > 0 && dice.OneIn(x, 41, 6)) return SwapCase(first);
+        if (dice.Faults() && dice.OneIn(x, 40, 100)) return std::nullopt;
+        if (dice.Faults() && k > 0 && dice.OneIn(x, 41, 6)) return SwapCase(first);
         if (p.link && !p.link->targetNested) return Ref(p, dice, x, k);
         if (k < p.linkedAt.size()) return p.linkedAt[k];
         return Styled(p, k, 2);
@@ -497,6 +530,10 @@ class Generator {
                 values[f] = keys[f][i];
             } else if (p.link) {
                 values[f] = Ref(p, dice[f], x, k ? *k : 0);
+            } else if (!m_shape.faults && p.ruled) {
+                continue;
+            } else if (!m_shape.faults && Known(p, dice[f], x)) {
+                values[f] = Known(p, dice[f], x);
             } else if (!dice[f].OneIn(x, 50, 200)) {
                 values[f] = Plain(p, dice[f], x);
             }
@@ -546,11 +583,12 @@ class Generator {
         std::vector<Dice> dice, nestedDice;
         std::vector<std::vector<std::optional<std::string>>> keys(plans.size());
         for (std::size_t f = 0; f < plans.size(); ++f) {
-            dice.emplace_back(m_shape.seed, plans[f].salt);
+            dice.emplace_back(m_shape.seed, plans[f].salt, m_shape.faults);
             if (plans[f].key) keys[f] = Keys(plans[f]);
         }
-        for (const FieldPlan& p : nestedPlans) nestedDice.emplace_back(m_shape.seed, p.salt);
-        const Dice lists(m_shape.seed, Hash(std::string(file.name) + "/nested"));
+        for (const FieldPlan& p : nestedPlans)
+            nestedDice.emplace_back(m_shape.seed, p.salt, m_shape.faults);
+        const Dice lists(m_shape.seed, Hash(std::string(file.name) + "/nested"), m_shape.faults);
         const std::string recordName = ElementOf(level);
         const std::string nestedName = nested ? ElementOf(*nested) : std::string();
         const bool container = level.nesting == LevelDescription::Nesting::Container;

@@ -28,6 +28,10 @@ struct StandardShape {
     /// The files whose switch chooses the layout of their nested records ("CADEntAttrSet.xml")
     /// with IsAttr="true" (the attribute layout), else without it (the element layout).
     bool entAttrAttributeLayout = false;
+    /// The faults sprinkled in as the description below says (repeated, missing and other-case
+    /// keys, links that name nothing or another letter case); without them every key is its
+    /// record's own and every link names its target as written.
+    bool faults = true;
 };
 
 /// The file names of the eleven definitions, in the order of cadxmlcfg::Descriptions().

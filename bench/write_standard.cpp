@@ -1,0 +1,28 @@
+// Writes a synthetic standard for the language server's benchmark:
+// cadxmlcfg_bench_write_standard DIR RECORDS [--no-faults].
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "support/StandardGenerator.h"
+
+int main(int argc, char** argv) {
+    const bool clean = argc == 4 && std::strcmp(argv[3], "--no-faults") == 0;
+    if (argc != 3 && !clean) {
+        std::fprintf(stderr, "usage: cadxmlcfg_bench_write_standard DIR RECORDS [--no-faults]\n");
+        return 2;
+    }
+    testing_support::StandardShape shape;
+    shape.records = static_cast<std::size_t>(std::strtoul(argv[2], nullptr, 10));
+    shape.faults = !clean;
+    try {
+        const auto bytes = testing_support::WriteStandard(argv[1], shape);
+        std::printf("%ju bytes\n", static_cast<std::uintmax_t>(bytes));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cadxmlcfg_bench_write_standard: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
