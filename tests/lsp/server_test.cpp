@@ -131,6 +131,16 @@ class Editor {
         Raw(Frame(request.dump()));
         return Answer(id);
     }
+    /// Waits for a request of the server's with this method.
+    json RequestOfTheServer(const std::string& method) {
+        json found;
+        Wait([&] {
+            for (const json& m : m_answers)
+                if (m.value("method", "") == method) found = m;
+            return !found.is_null();
+        });
+        return found;
+    }
     json Answer(long id) {
         json found;
         Wait([&] {
@@ -154,8 +164,8 @@ class Editor {
         return m_exit;
     }
 
-    json Initialize(const std::string& root = "") {
-        json params = {{"processId", nullptr}, {"capabilities", json::object()}};
+    json Initialize(const std::string& root = "", json capabilities = json::object()) {
+        json params = {{"processId", nullptr}, {"capabilities", std::move(capabilities)}};
         params["rootUri"] = root.empty() ? json() : json(cadxmlcfg::tools::lsp::UriOf(root));
         const json answer = Ask("initialize", params);
         Notify("initialized", json::object());
@@ -299,6 +309,19 @@ TEST(Server, LifecycleFromInitializeToExit) {
     EXPECT_EQ(ErrorCode(editor.Ask("textDocument/documentSymbol")), -32600);  // after shutdown
     editor.Notify("exit", nullptr);
     EXPECT_EQ(editor.ExitCode(), 0);
+
+    // An editor that takes registrations is asked to watch the eleven files.
+    Editor watching;
+    watching.Initialize(
+        "", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}});
+    const json asked = watching.RequestOfTheServer("client/registerCapability");
+    const json& registration = asked["params"]["registrations"][0];
+    EXPECT_EQ(registration["method"], "workspace/didChangeWatchedFiles");
+    const std::string glob = registration["registerOptions"]["watchers"][0]["globPattern"];
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
+        EXPECT_NE(glob.find(file->fileName), std::string::npos) << glob;
+    watching.Raw(Frame(json{{"jsonrpc", "2.0"}, {"id", asked["id"]}, {"result", nullptr}}.dump()));
+    EXPECT_TRUE(watching.Ask("shutdown")["result"].is_null());
 
     Editor unshut;  // exit without shutdown, and an input that ends, are a failure
     unshut.Initialize();
