@@ -82,6 +82,11 @@ Range RangeIn(const json& object, const char* key) {
     return {PositionIn(r, "start"), PositionIn(r, "end")};
 }
 
+// JSON text of a value; bytes that are no UTF-8 (a file's own, quoted in a finding) replaced.
+std::string Dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 json Place(Position p) { return {{"line", p.line}, {"character", p.character}}; }
 
 int SeverityOf(Severity s) {
@@ -169,8 +174,7 @@ void Server::Log(const std::string& text) {
 
 void Server::Send(const json& message) {
     if (m_gone) return;
-    if (!m_transport.Write(message.dump(-1, ' ', false, json::error_handler_t::replace)))
-        m_gone = true;
+    if (!m_transport.Write(Dump(message))) m_gone = true;
 }
 
 int Server::Run() {
@@ -530,7 +534,12 @@ void Server::Publish(Standard& standard) {
             }
         }
         if (digest == standard.published[i] && has == standard.had[i]) continue;
-        json diagnostics = json::array();
+        // Each diagnostic written as it is made: a large file's are never all held at once.
+        std::string message = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",)"
+                              R"("params":{"uri":)" +
+                              Dump(folder.UriOf(file));
+        if (open) message += ",\"version\":" + std::to_string(folder.Version(file));
+        message += ",\"diagnostics\":[";
         for (const Diagnostic* d : of) {
             json diagnostic = {{"range", RangeOfPlace(folder, file, d->line, d->column)},
                                {"severity", SeverityOf(d->severity)},
@@ -554,16 +563,13 @@ void Server::Publish(Standard& standard) {
                 }
                 diagnostic["relatedInformation"] = std::move(related);
             }
-            diagnostics.push_back(std::move(diagnostic));
+            if (message.back() != '[') message += ',';
+            message += Dump(diagnostic);
         }
-        json params = {{"uri", folder.UriOf(file)}, {"diagnostics", std::move(diagnostics)}};
-        if (open) params["version"] = folder.Version(file);
-        json message = {{"jsonrpc", "2.0"},
-                        {"method", "textDocument/publishDiagnostics"},
-                        {"params", std::move(params)}};
+        message += "]}}";
         standard.published[i] = digest;
         standard.had[i] = has;
-        if (!m_transport.Write(message.dump(-1, ' ', false, json::error_handler_t::replace))) {
+        if (!m_transport.Write(message)) {
             m_gone = true;
             return;
         }
