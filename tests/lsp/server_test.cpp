@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -107,6 +108,7 @@ class Editor {
         CloseInput();
         if (m_server.joinable()) m_server.join();
         m_reader.join();
+        EXPECT_TRUE(m_wellFramed) << "a message that is no frame of JSON";
         ::close(m_toServer[0]);
         ::close(m_fromServer[0]);
     }
@@ -410,15 +412,24 @@ std::set<std::tuple<std::string, long, std::string>> Published(Editor& editor) {
 }
 
 TEST(Server, TheCheckersFindingsArriveAtTheirLinesInEveryFileOfTheStandard) {
-    for (const char* example : {"cfg", "broken/dangling-link", "broken/unreachable-record"}) {
+    for (const char* example :
+         {"cfg", "broken/dangling-link", "broken/unreachable-record", "broken/key-in-wrong-form",
+          "broken/link-disagrees", "broken/not-well-formed"}) {
         SCOPED_TRACE(example);
         TempDir dir;
         const std::string std = CopyOf(dir, example);
         Editor editor;
         editor.Initialize();
-        const std::string layers = std + "/CADLayerSet.xml";
-        editor.Open(layers, ReadFile(layers));
-        editor.Judged(layers, 1);
+        // One file opened, which reads alike in any encoding: the others are the disk's.
+        std::string opened;
+        for (const auto& entry : std::filesystem::directory_iterator(std)) {
+            const std::string bytes = ReadFile(entry.path().string());
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0; }))
+                opened = entry.path().string();
+        }
+        ASSERT_FALSE(opened.empty());
+        editor.Open(opened, ReadFile(opened));
+        editor.Judged(opened, 1);
         const auto expected = Findings(std);
         EXPECT_EQ(Published(editor), expected);
         if (std::string(example) == "cfg") {
@@ -517,6 +528,19 @@ TEST(Server, AFileInGB18030IsJudgedAsItsEditorShowsIt) {
     EXPECT_EQ(places[0], places[1]);
     // Line 10, "    <Des>三角点</Dez>": the reader stops after the end tag, at character 18.
     EXPECT_EQ(places[0]["start"], json({{"line", 9}, {"character", 18}}));
+}
+
+TEST(Server, AFileMisdeclaredIsFlaggedThroughTheEditorsReading) {
+    // Declared GB18030, saved as UTF-8: the editor reads it as declared, and saved again it is
+    // the same bytes, which the checker finds garbled.
+    TempDir dir;
+    const std::string layers = CopyOf(dir, "broken/misdeclared-encoding") + "/CADLayerSet.xml";
+    Editor editor;
+    editor.Initialize();
+    editor.Open(layers, Convert(ReadFile(layers), "GB18030", "UTF-8"));
+    editor.Judged(layers, 1);
+    EXPECT_TRUE(Places(editor.Diagnostics(layers)).count({3, "misdeclared-encoding"}))
+        << editor.Diagnostics(layers).dump();
 }
 
 TEST(Server, ACharacterTheDeclaredEncodingLacksIsFlagged) {

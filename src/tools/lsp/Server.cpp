@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -87,8 +88,6 @@ std::string Dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-json Place(Position p) { return {{"line", p.line}, {"character", p.character}}; }
-
 int SeverityOf(Severity s) {
     switch (s) {
         case Severity::Error:
@@ -104,7 +103,7 @@ int SeverityOf(Severity s) {
 // What a finding's place covers in the text the editor shows: from its column (else from the
 // line's first character that is no blank) to the end of the line's text; line 0, the file as
 // a whole, is its first line.
-json RangeOfPlace(Folder& folder, const cadxmlcfg::FileDescription& file, long line, long column) {
+Range RangeOfPlace(Folder& folder, const cadxmlcfg::FileDescription& file, long line, long column) {
     const Text& text = folder.TextOf(file);
     const long n = line < 1 ? 1 : line;
     const std::string_view s = text.Line(n);
@@ -116,7 +115,43 @@ json RangeOfPlace(Folder& folder, const cadxmlcfg::FileDescription& file, long l
     const Position begin = line >= 1 && column > 0 ? text.At(n, column) : text.At(start + from);
     Position end = text.At(start + to);
     if (end.line != begin.line || end.character < begin.character) end = begin;
-    return {{"start", Place(begin)}, {"end", Place(end)}};
+    return {begin, end};
+}
+
+// The protocol's JSON of a finding, written without a document of it: there are many.
+void AppendString(std::string& out, const std::string& s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += Dump(s);  // where its bytes must be judged as UTF-8
+            return;
+        }
+    out += '"';
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendPosition(std::string& out, Position p) {
+    out += "{\"line\":" + std::to_string(p.line) + ",\"character\":" + std::to_string(p.character) +
+           "}";
+}
+
+void AppendRange(std::string& out, Range r) {
+    out += "{\"start\":";
+    AppendPosition(out, r.start);
+    out += ",\"end\":";
+    AppendPosition(out, r.end);
+    out += '}';
 }
 
 std::size_t IndexOf(const cadxmlcfg::FileDescription& file) {
@@ -541,30 +576,32 @@ void Server::Publish(Standard& standard) {
         if (open) message += ",\"version\":" + std::to_string(folder.Version(file));
         message += ",\"diagnostics\":[";
         for (const Diagnostic* d : of) {
-            json diagnostic = {{"range", RangeOfPlace(folder, file, d->line, d->column)},
-                               {"severity", SeverityOf(d->severity)},
-                               {"code", d->rule},
-                               {"source", "cadcfg"},
-                               {"message", d->message}};
-            if (!d->related.empty()) {
-                json related = json::array();
-                for (const Location& l : d->related) {
-                    const auto in = index.find(l.file);
-                    json range;
-                    if (in != index.end()) {
-                        range = RangeOfPlace(folder, *all[in->second], l.line, l.column);
-                    } else {
-                        const Position p{l.line > 0 ? l.line - 1 : 0, 0};
-                        range = {{"start", Place(p)}, {"end", Place(p)}};
-                    }
-                    related.push_back(
-                        {{"location", {{"uri", lsp::UriOf(l.file)}, {"range", range}}},
-                         {"message", l.message}});
-                }
-                diagnostic["relatedInformation"] = std::move(related);
-            }
             if (message.back() != '[') message += ',';
-            message += Dump(diagnostic);
+            message += "{\"range\":";
+            AppendRange(message, RangeOfPlace(folder, file, d->line, d->column));
+            message += ",\"severity\":" + std::to_string(SeverityOf(d->severity)) + ",\"code\":";
+            AppendString(message, d->rule);
+            message += ",\"source\":\"cadcfg\",\"message\":";
+            AppendString(message, d->message);
+            if (!d->related.empty()) {
+                message += ",\"relatedInformation\":[";
+                for (const Location& l : d->related) {
+                    if (message.back() != '[') message += ',';
+                    const auto in = index.find(l.file);
+                    const Position p{l.line > 0 ? l.line - 1 : 0, 0};
+                    message += "{\"location\":{\"uri\":";
+                    AppendString(message, lsp::UriOf(l.file));
+                    message += ",\"range\":";
+                    AppendRange(message, in != index.end() ? RangeOfPlace(folder, *all[in->second],
+                                                                          l.line, l.column)
+                                                           : Range{p, p});
+                    message += "},\"message\":";
+                    AppendString(message, l.message);
+                    message += '}';
+                }
+                message += ']';
+            }
+            message += '}';
         }
         message += "]}}";
         standard.published[i] = digest;
