@@ -40,6 +40,12 @@ using testing_support::TempDir;
 // Long enough for a sanitizer build on a busy machine; a server that answers never waits it.
 constexpr auto kPatience = std::chrono::seconds(120);
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kHugeText = std::size_t(16) << 20;
+#else
+constexpr std::size_t kHugeText = std::size_t(100) << 20;
+#endif
+
 std::string Frame(const std::string& body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -649,11 +655,12 @@ TEST(Server, HostileBuffersLeaveItAnswering) {
     s.editor.Open(s.rules, hostile::BillionLaughs("<L ID='a'><Message>&l9;</Message></L>"));
     s.editor.Judged(s.rules, 1);
     EXPECT_FALSE(s.editor.Diagnostics(s.rules).empty());
-    // A hundred megabytes of text, which is no XML.
+    // A hundred megabytes of text, which is no XML (a sixth of it in a sanitizer build, where
+    // reading the JSON of it alone takes seconds a megabyte).
     const std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{)"
                              R"("textDocument":{"uri":")" +
                              Editor::Uri(s.rules) + R"(","version":2},"contentChanges":[{"text":")";
-    s.editor.Raw(Frame(head + std::string(100 << 20, 'x') + "\"}]}}"));
+    s.editor.Raw(Frame(head + std::string(kHugeText, 'x') + "\"}]}}"));
     s.editor.Judged(s.rules, 2);
     EXPECT_TRUE(Places(s.editor.Diagnostics(s.rules)).count({0, "not-well-formed"}));
     EXPECT_TRUE(s.editor.Ask("shutdown")["result"].is_null());
