@@ -564,8 +564,13 @@ void Server::Publish(Standard& standard) {
             for (const Location& l : d->related) {
                 const auto in = index.find(l.file);
                 digest = Mix(Mix(Mix(digest, hash(l.file)), l.line), l.column);
-                digest = Mix(Mix(digest, hash(l.message)),
-                             in != index.end() ? standard.generation[in->second] : 0);
+                digest = Mix(digest, hash(l.message));
+                // The range a place covers in another file's text, rather than that text's
+                // generation: an edit of that file elsewhere leaves this message as it was.
+                if (in == index.end()) continue;
+                const Range r = RangeOfPlace(folder, *all[in->second], l.line, l.column);
+                digest = Mix(Mix(Mix(Mix(digest, r.start.line), r.start.character), r.end.line),
+                             r.end.character);
             }
         }
         if (digest == standard.published[i] && has == standard.had[i]) continue;
