@@ -62,6 +62,7 @@ FILES = [
     ("gis-attrs", "GISAttDef.xml"),
     ("cad-to-gis", "CADtoGISDef.xml"),
 ]
+URI_HEAD = re.compile(rb'"params":\{"uri":"([^"]*)"(?:,"version":(-?\d+))?')
 URI_TAIL = re.compile(rb'"uri":"([^"]*)"(?:,"version":(-?\d+))?\}\}\s*$')
 
 
@@ -134,10 +135,11 @@ class Server:
     @staticmethod
     def publication(body):
         """(uri, version or None, diagnostics) of a publishDiagnostics, else None. Read from the
-        message's tail (the server writes the members in key order), without parsing all of it."""
+        message's head or tail, where the server writes the uri and the version, without parsing
+        all of it."""
         if not body.startswith(b'{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics"'):
             return None
-        m = URI_TAIL.search(body[-4096:])
+        m = URI_HEAD.search(body[:4096]) or URI_TAIL.search(body[-4096:])
         if not m:
             return None
         version = int(m.group(2)) if m.group(2) is not None else None
