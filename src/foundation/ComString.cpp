@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/AsciiCase.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -23,25 +24,6 @@ int CompareFolded(const std::string& a, const char* b, std::size_t blen) {
     }
     if (a.size() == blen) return 0;
     return a.size() < blen ? -1 : 1;
-}
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Numbers in definition files are written with a decimal point whatever locale the host runs in.
@@ -69,7 +51,7 @@ CComString& CComString::operator=(const wchar_t* text) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned long>(p[1]) - 0xDC00);
                 ++p;
             }
-            AppendUtf8(out, cp);
+            cadxmlcfg::AppendUtf8(out, cp);
         }
     }
     m_s.swap(out);

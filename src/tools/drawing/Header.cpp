@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Utf8.h"
 #include "tools/checker/FieldValues.h"
 #include "tools/drawing/CodePages.h"
 #include "tools/drawing/Reader.h"
@@ -253,22 +254,7 @@ std::string Unescape(const std::string& text) {
             out += text[i++];
             continue;
         }
-        const auto u = static_cast<unsigned long>(cp);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xc0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xe0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        }
+        cadxmlcfg::AppendUtf8(out, static_cast<unsigned long>(cp));
         i += length;
     }
     return out;

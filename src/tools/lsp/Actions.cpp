@@ -10,8 +10,10 @@
 
 #include <cadxmlcfg/tools/Checker.h>
 
+#include "foundation/Utf8.h"
 #include "tools/lsp/Features.h"
 #include "tools/lsp/Spans.h"
+#include "tools/text/XmlText.h"
 
 namespace cadxmlcfg::tools::lsp {
 
@@ -47,24 +49,6 @@ bool InName(char c) {
 std::size_t NameEnd(std::string_view t, std::size_t i) {
     while (i < t.size() && InName(t[i])) ++i;
     return i;
-}
-
-void AppendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // What the parser makes of raw text (an attribute's value or an element's character content):
@@ -109,45 +93,11 @@ std::optional<std::string> Decode(std::string_view raw, bool attribute) {
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
             }
             if (code == 0 || code > 0x10FFFF) return std::nullopt;
-            AppendUtf8(out, code);
+            cadxmlcfg::AppendUtf8(out, code);
         } else {
             return std::nullopt;
         }
         i = semi;
-    }
-    return out;
-}
-
-// A value written so that the parser reads it back as it is: in an attribute quoted with ",
-// or as an element's character content.
-std::string Escape(std::string_view value, bool attribute) {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += attribute ? "&quot;" : "\"";
-                break;
-            case '\t':
-                out += attribute ? "&#9;" : "\t";
-                break;
-            case '\n':
-                out += attribute ? "&#10;" : "\n";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
     }
     return out;
 }
@@ -339,7 +289,7 @@ std::vector<Edit> ValueEdits(const Text& text, const Fix& fix) {
             b = el->tagEnd + 1, e = el->endName - 2;
         }
         const auto heard = Decode(t.substr(b, e - b), fix.attribute);
-        if (heard && *heard == fix.text) return {{b, e, Escape(fix.to, fix.attribute)}};
+        if (heard && *heard == fix.text) return {{b, e, XmlEscaped(fix.to, fix.attribute)}};
         at = next;
     }
     return {};
@@ -360,7 +310,7 @@ std::vector<Edit> MoveEdits(const Text& text, const Fix& fix) {
         std::size_t cut = a->name;
         while (cut > record->nameEnd && IsBlank(t[cut - 1])) --cut;
         const std::string child =
-            "<" + fix.key + ">" + Escape(*value, false) + "</" + fix.key + ">";
+            "<" + fix.key + ">" + XmlEscaped(*value, false) + "</" + fix.key + ">";
         // The rest of the tag stays as it was; the child goes after it, on a line of its own
         // when the tag ends its line.
         std::string rest(t.substr(a->valueEnd + 1, record->tagEnd - a->valueEnd - 1));
@@ -386,8 +336,9 @@ std::vector<Edit> MoveEdits(const Text& text, const Fix& fix) {
     const auto value = Decode(t.substr(e->tagEnd + 1, e->endName - 2 - e->tagEnd - 1), false);
     if (!value || value->empty()) return {};
     const auto [cutFrom, cutTo] = WithLines(t, e->open, e->end + 1);
-    return {{record->tagEnd, record->tagEnd, " " + fix.key + "=\"" + Escape(*value, true) + "\""},
-            {cutFrom, cutTo, std::string()}};
+    return {
+        {record->tagEnd, record->tagEnd, " " + fix.key + "=\"" + XmlEscaped(*value, true) + "\""},
+        {cutFrom, cutTo, std::string()}};
 }
 
 std::vector<Edit> EditsOf(const Text& text, const Fix& fix) {

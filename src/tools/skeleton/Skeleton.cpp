@@ -10,6 +10,7 @@
 #include <cadxmlcfg/tools/Wrap.h>
 #include "tools/checker/FieldValues.h"
 #include "tools/inspect/Naming.h"
+#include "tools/text/XmlText.h"
 
 namespace cadxmlcfg::tools {
 
@@ -120,29 +121,6 @@ std::string Value(const FileDescription& file, const LevelDescription& level,
     return std::string();
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 constexpr std::size_t kWidth = 100;
 
 // A comment at indent, wrapped within the width. A comment may not hold "--".
@@ -226,8 +204,8 @@ void WriteRecord(std::string& out, const FileDescription& file, const LevelDescr
         });
         if (again) continue;
         seen.push_back(f.key);
-        const std::string value =
-            Escaped(values[static_cast<std::size_t>(&f - level.fields.data())]);
+        const std::string value = XmlEscaped(
+            values[static_cast<std::size_t>(&f - level.fields.data())], form == Form::Attribute);
         if (form == Form::Attribute)
             out += std::string(" ") + f.key + "=\"" + value + "\"";
         else
