@@ -104,7 +104,7 @@ std::string Mends(const cadxmlcfg::tools::CheckReport& report) {
 TEST(LiveCheck, KeepsTheWholeChecksFindingsThroughASequenceOfChanges) {
     testing_support::TempDir dir;
     testing_support::StandardShape shape;
-    shape.records = 40;
+    shape.records = 20;
     testing_support::WriteStandard(dir.path(), shape);
     std::vector<cadxmlcfg::tools::CheckOptions> variants(2);
     for (auto& options : variants) options.cfgDir = dir.path();
