@@ -308,7 +308,7 @@ def measure(cadcfg, directory, names, repetitions, log):
 
 
 def run(args, label, directory, log):
-    cadcfg = os.path.join(args.bin, "cadcfg")
+    cadcfg = args.cadcfg or os.path.join(args.bin, "cadcfg")
     names = args.files.split(",") if args.files else [n for n, _ in FILES]
     rows, opened, hwm, rss = measure(cadcfg, directory, names, args.repetitions, log)
     check = check_rss(cadcfg, directory)
@@ -327,6 +327,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default=str(ROOT / "build" / "bench" / "bin"),
                         help="the directory of cadcfg and cadxmlcfg_bench_write_standard")
+    parser.add_argument("--cadcfg", default="",
+                        help="the cadcfg to serve (that of --bin); a quick pass may take any build's")
     parser.add_argument("--records", type=int, default=20000)
     parser.add_argument("--no-faults", action="store_true", help="a generated standard without faults")
     parser.add_argument("--repetitions", type=int, default=5)

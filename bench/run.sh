@@ -33,14 +33,21 @@ case "${1:-}" in
 esac
 
 bin=$build/bin
+# The server the language server's benchmark drives: $CADCFG when set (a quick pass may take
+# the development build's, whose timings mean nothing there either), else the build's own.
+cadcfg=${CADCFG:-$build/bin/cadcfg}
 for program in cadxmlcfg_bench_getters cadxmlcfg_bench_load cadxmlcfg_bench_facade \
-    cadxmlcfg_bench_summary cadxmlcfg_bench_write_standard cadcfg; do
+    cadxmlcfg_bench_summary cadxmlcfg_bench_write_standard; do
     if [ ! -x "$bin/$program" ]; then
         echo "bench/run.sh: $bin/$program is missing;" \
              "configure it with -DCADXMLCFG_BUILD_BENCH=ON (cmake --preset bench) and build it" >&2
         exit 1
     fi
 done
+if [ ! -x "$cadcfg" ]; then
+    echo "bench/run.sh: $cadcfg is missing; build cadcfg, or name one with CADCFG=PATH" >&2
+    exit 1
+fi
 
 results=$build/bench-results
 rm -rf "$results"
@@ -79,10 +86,10 @@ here=$(dirname "$0")
 echo
 if [ ${#quick[@]} -gt 0 ]; then
     echo "== lsp --quick"
-    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --quick | tee "$results/lsp-quick.txt"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --cadcfg "$cadcfg" --quick | tee "$results/lsp-quick.txt"
 else
     echo "== lsp"
-    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" | tee "$results/lsp.txt"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --cadcfg "$cadcfg" | tee "$results/lsp.txt"
     echo "== lsp --no-faults"
-    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --no-faults | tee "$results/lsp-no-faults.txt"
+    /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --cadcfg "$cadcfg" --no-faults | tee "$results/lsp-no-faults.txt"
 fi
