@@ -280,9 +280,13 @@ struct FieldPlan {
 class Generator {
   public:
     explicit Generator(const StandardShape& shape) : m_shape(shape), m_n(shape.records) {
-        for (const FileDescription* f : cadxmlcfg::Descriptions())
-            for (const LinkDescription& l : f->links)
+        for (const FileDescription* f : cadxmlcfg::Descriptions()) {
+            for (const LinkDescription& l : f->links) {
                 m_values[StoreName(l.target, l.targetNested, l.targetField)];
+                if (l.agreement.field)
+                    m_values[StoreName(l.target, l.targetNested, l.agreement.field)];
+            }
+        }
     }
 
     // Writes every file, each after the targets of its links (a circle of links is broken at
@@ -406,8 +410,9 @@ class Generator {
                 for (std::size_t k = 0, count = 1 + dice.Below(x, 14, 3); k < count; ++k) {
                     if (k) list += '|';
                     // Now and then a piece in double quotes, whose bar does not split it.
-                    list += dice.OneIn(x, 15 + k, 40) ? "\"TEXT|MTEXT\""
-                                                      : Pick(kPieces, dice.Roll(x, 18 + k));
+                    list += dice.Faults() && dice.OneIn(x, 15 + k, 40)
+                                ? "\"TEXT|MTEXT\""
+                                : Pick(kPieces, dice.Roll(x, 18 + k));
                 }
                 return list;
             }
@@ -419,7 +424,8 @@ class Generator {
             std::string words = dice.OneIn(x, 21, 2) ? Pick(kNamesZh, dice.Roll(x, 22))
                                                      : Pick(kNamesEn, dice.Roll(x, 22));
             if (dice.OneIn(x, 23, 20)) words += " & <" + std::string(Pick(kNamesZh, x)) + ">";
-            return words + " " + Pad(x % 1000, 3);
+            // Names repeat now and then, unless the standard has no faults: each its own then.
+            return words + " " + (dice.Faults() ? Pad(x % 1000, 3) : Pad(x, 6));
         }
         std::string code = Pick(kWords, dice.Roll(x, 24));
         if (dice.OneIn(x, 25, 2)) code += Pad(dice.Below(x, 26, 1000), 3);
@@ -456,7 +462,9 @@ class Generator {
         } else {
             const auto& records = p.target->records;
             if (records.empty()) return unknown;
-            value = records[dice.Below(x, 31, records.size())];
+            // Without faults, the records of the file name the target's in turn, so that each
+            // target record is named (each layer has entities to list).
+            value = records[dice.Faults() ? dice.Below(x, 31, records.size()) : x % records.size()];
         }
         if (dice.Faults() && dice.OneIn(x, 32, 20)) value = SwapCase(value);
         return value;
@@ -512,10 +520,13 @@ class Generator {
     }
 
     // The text of every field of a record of level, in the field's order (nullopt: absent).
+    // A nested record's holder is the record it belongs to: its plans and values.
     std::vector<std::optional<std::string>> Record(
         const std::vector<FieldPlan>& plans, const std::vector<Dice>& dice,
         const std::vector<std::vector<std::optional<std::string>>>& keys, std::size_t i,
-        std::optional<std::size_t> k, std::vector<std::optional<std::string>>* firsts) const {
+        std::optional<std::size_t> k, std::vector<std::optional<std::string>>* firsts,
+        const std::vector<FieldPlan>* holderPlans = nullptr,
+        const std::vector<std::optional<std::string>>* holder = nullptr) {
         std::vector<std::optional<std::string>> values(plans.size());
         const std::size_t x = k ? i * 16 + *k : i;
         for (std::size_t f = 0; f < plans.size(); ++f) {
@@ -538,7 +549,43 @@ class Generator {
                 values[f] = Plain(p, dice[f], x);
             }
         }
+        if (!m_shape.faults) {
+            for (std::size_t f = 0; f < plans.size(); ++f)
+                if (plans[f].Written(f) && values[f])
+                    Agree(plans[f], dice[f], x, k ? *holderPlans : plans, k ? *holder : values,
+                          values[f]);
+        }
         return values;
+    }
+
+    // A standard without faults names, through a link whose record must agree with the one
+    // that links (an entity listed under a layer is drawn on that layer), a record that does:
+    // one of those whose agreeing field holds the linking record's text, when there is one.
+    void Agree(const FieldPlan& p, const Dice& dice, std::size_t x,
+               const std::vector<FieldPlan>& holderPlans,
+               const std::vector<std::optional<std::string>>& holder,
+               std::optional<std::string>& value) {
+        if (!p.link || !p.link->agreement.field || p.link->targetNested) return;
+        std::optional<std::string> with;
+        for (std::size_t h = 0; h < holderPlans.size(); ++h)
+            if (std::strcmp(holderPlans[h].field->name, p.link->agreement.with) == 0)
+                with = holder[holderPlans[h].writer];
+        if (!with) return;
+        const std::vector<std::size_t>& agreeing = AgreeingRecords(*p.link)[Lower(*with)];
+        if (agreeing.empty()) return;
+        // Nested records of one record name records in turn, each its own while there are enough.
+        const std::size_t first = dice.Below(x / 16 * 16, 33, agreeing.size());
+        value = p.target->records[agreeing[(first + x % 16) % agreeing.size()]];
+    }
+
+    // The records of a link's target by the text of the field they must agree in, lower case.
+    std::map<std::string, std::vector<std::size_t>>& AgreeingRecords(const LinkDescription& l) {
+        auto& index = m_agreeing[&l];
+        const Values& by = m_values.at(StoreName(l.target, false, l.agreement.field));
+        if (index.empty())
+            for (std::size_t r = 0; r < by.records.size(); ++r)
+                index[Lower(by.records[r])].push_back(r);
+        return index;
     }
 
     // Writes the start tag, attributes and child elements of one record; the caller closes it.
@@ -607,11 +654,14 @@ class Generator {
                     doc.Start(2, level.container);
                     doc.Open();
                 }
-                const std::size_t count = lists.OneIn(i, 0, 40) ? 0 : m_shape.nested;
+                // Without faults no list is empty: a pair may name any set's attribute.
+                const std::size_t count =
+                    lists.Faults() && lists.OneIn(i, 0, 40) ? 0 : m_shape.nested;
                 std::vector<std::optional<std::string>> firsts(nestedPlans.size());
                 std::vector<std::vector<std::optional<std::string>>> kept(nestedPlans.size());
                 for (std::size_t k = 0; k < count; ++k) {
-                    const auto item = Record(nestedPlans, nestedDice, {}, i, k, &firsts);
+                    const auto item =
+                        Record(nestedPlans, nestedDice, {}, i, k, &firsts, &plans, &values);
                     for (std::size_t f = 0; f < nestedPlans.size(); ++f) kept[f].push_back(item[f]);
                     Element(doc, depth, nestedName, nestedPlans, item, false);
                     doc.Close(depth, nestedName);
@@ -633,6 +683,7 @@ class Generator {
     const StandardShape& m_shape;
     std::size_t m_n;
     std::map<std::string, Values> m_values;
+    std::map<const LinkDescription*, std::map<std::string, std::vector<std::size_t>>> m_agreeing;
 };
 
 template <class Def>

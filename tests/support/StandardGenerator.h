@@ -29,8 +29,11 @@ struct StandardShape {
     /// with IsAttr="true" (the attribute layout), else without it (the element layout).
     bool entAttrAttributeLayout = false;
     /// The faults sprinkled in as the description below says (repeated, missing and other-case
-    /// keys, links that name nothing or another letter case); without them every key is its
-    /// record's own and every link names its target as written.
+    /// keys, links that name nothing or another letter case); without them every key and name is
+    /// its record's own, every link names its target as written, the records of a file name the
+    /// target's in turn (each layer has entities), a link whose record must agree with the one
+    /// that links names one that does (an entity listed under a layer is drawn on it), and values
+    /// are of their vocabularies, and no nested list is empty.
     bool faults = true;
 };
 
