@@ -369,11 +369,12 @@ def hostile(test, browser):
 
 def large(test, browser):
     cfg = os.path.join(test.work, 'large')
-    subprocess.run([test.args.write_standard, cfg, '20000'], check=True, capture_output=True)
+    records = test.args.large_records
+    subprocess.run([test.args.write_standard, cfg, str(records)], check=True, capture_output=True)
     codes = test.tool('--cfg', cfg, 'list', 'entities').split()
     # Without the checker, whose time on such a standard is its own.
     page, wall, summary = test.report(cfg, 'large', options=('--no-check',))
-    print('20,000 records a file: %s (%.1f s in all)' % (summary.strip(), wall))
+    print('%d records a file: %s (%.1f s in all)' % (records, summary.strip(), wall))
     load = browser.open(page)
     browser.js('new Promise(r => (window.requestIdleCallback || setTimeout)(r))')
     code = codes[len(codes) // 2]
@@ -391,8 +392,8 @@ def large(test, browser):
     test.check(browser.js('''(c => [...document.querySelectorAll('#file-CADEntSet\\\\.xml .rec')]
         .some(r => r.checkVisibility() && r.querySelector('td:nth-child(2)').textContent === c))(%s)'''
                           % json.dumps(code)), 'large: the search for %s hides its entity' % code)
-    print('20,000 records a file: page loaded in %.1f s; search (typed, shown): %s'
-          % (load, ', '.join(timings)))
+    print('%d records a file: page loaded in %.1f s; search (typed, shown): %s'
+          % (records, load, ', '.join(timings)))
 
 
 def main():
@@ -402,6 +403,9 @@ def main():
     parser.add_argument('--source', required=True)
     parser.add_argument('--artefacts', required=True)
     parser.add_argument('--skip-large', action='store_true')
+    # A sanitizer build writes and reads a large standard many times slower: there the page of a
+    # smaller one shows that the search still finds its record, and the plain build the size.
+    parser.add_argument('--large-records', type=int, default=20000)
     args = parser.parse_args()
     binary = chromium()
     if not binary:
