@@ -10,6 +10,8 @@
 #   installed module;
 # - a parent project that adds the source tree with add_subdirectory builds as C++20, and none
 #   of the project's warning or sanitizer flags reach the parent's own code.
+# Output is matched from a variable, never through a pipe into grep -q: with pipefail, a writer
+# that grep leaves behind dies of SIGPIPE and fails the match.
 set -euo pipefail
 build_dir=$1
 work=$2
@@ -101,7 +103,7 @@ if [ "$tools" = ON ]; then
     [ -z "$others" ] || fail "libcadxmlcfg-tools.so exports more than its interface:
 $others"
     for function in $(echo "$interface" | awk '$1 == "function" { print $2 }'); do
-        echo "$exported" | grep -Eq "^$function(\[abi:cxx11\])?\(" ||
+        grep -Eq "^$function(\[abi:cxx11\])?\(" <<<"$exported" ||
             fail "libcadxmlcfg-tools.so does not export $function"
     done
 fi
@@ -109,7 +111,8 @@ fi
 cmake -S "$here/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" -DCADXMLCFG_HOST_TOOLS="$tools" >/dev/null
 cmake --build "$work/host-build" >/dev/null
-"$work/host-build/host" | grep -q "R1 first rule" || fail "the find_package host did not run"
+said=$("$work/host-build/host") || fail "the find_package host failed"
+grep -q "R1 first rule" <<<"$said" || fail "the find_package host did not run"
 
 # The tools host checks the installed sample standard and the sample sheet, judges an entity of
 # its own and exports the sheet, whose layers and features GDAL reads back as the host counted.
@@ -125,7 +128,7 @@ $said"
 entity: judged to CPTP
 entity: wrong-colour 1F made-up
 entity: attribute-outside-domain 1F made-up"
-    echo "$said" | grep -q '^standard: 11 files, .*, passed$' ||
+    grep -q '^standard: 11 files, .*, passed$' <<<"$said" ||
         fail "the $what tools host did not check the standard:
 $said"
     [ "$(echo "$said" | grep -E '^(drawing|entity):')" = "$expected" ] ||
@@ -157,8 +160,8 @@ flags=$(pkg-config --cflags --libs cadxmlcfg)
 case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg.pc imposes $flags" ;; esac
 # shellcheck disable=SC2086
 ${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/main.cpp" -o "$work/host-pc" $flags
-LD_LIBRARY_PATH="$prefix/lib" "$work/host-pc" | grep -q "R1 first rule" ||
-    fail "the pkg-config host did not run"
+said=$(LD_LIBRARY_PATH="$prefix/lib" "$work/host-pc") || fail "the pkg-config host failed"
+grep -q "R1 first rule" <<<"$said" || fail "the pkg-config host did not run"
 if [ "$tools" = ON ]; then
     flags=$(pkg-config --cflags --libs cadxmlcfg-tools)
     case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg-tools.pc imposes $flags" ;; esac
@@ -176,6 +179,7 @@ case "$command" in *-std=c++20* | *-std=gnu++20*) ;; *) fail "the parent's host 
 for flag in -Werror -Wpedantic -Wextra -fsanitize; do
     case "$command" in *"$flag"*) fail "$flag reached the parent's own code: $command" ;; esac
 done
-CADXMLCFG_DIR="$here/host" "$work/parent/parent_host" | grep -q "R1 first rule" ||
-    fail "the parent project's host did not run"
+said=$(CADXMLCFG_DIR="$here/host" "$work/parent/parent_host") ||
+    fail "the parent project's host failed"
+grep -q "R1 first rule" <<<"$said" || fail "the parent project's host did not run"
 echo "package: installed headers, exports, find_package, pkg-config and add_subdirectory hosts (tools: $tools)"
