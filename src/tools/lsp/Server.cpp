@@ -444,12 +444,21 @@ void Server::Change(json& params) {
             continue;
         }
         const Range range = RangeIn(change, "range");
-        if (!whole) text = d.folder->TextOf(*d.file).Utf8();
-        whole = true;
-        const Text before(std::move(text));
-        std::size_t from = before.Offset(range.start), to = before.Offset(range.end);
+        std::size_t from, to;
+        if (!whole) {
+            // The first change is placed in the text the folder holds, lines already indexed.
+            const Text& before = d.folder->TextOf(*d.file);
+            from = before.Offset(range.start);
+            to = before.Offset(range.end);
+            text = before.Utf8();
+            whole = true;
+        } else {
+            const Text before(std::move(text));
+            from = before.Offset(range.start);
+            to = before.Offset(range.end);
+            text = before.Utf8();
+        }
         if (to < from) std::swap(from, to);
-        text = before.Utf8();
         text.replace(from, to - from, inserted);
     }
     if (!whole) text = d.folder->TextOf(*d.file).Utf8();
