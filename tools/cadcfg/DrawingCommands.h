@@ -29,6 +29,8 @@ class DrawingCommands {
 
     /// One of them is on the command line.
     bool Parsed() const;
+    /// `cadcfg drawing`, which more drawing commands join.
+    CLI::App& Group() const { return *m_drawing; }
     /// The command takes --format sarif (drawing check does).
     bool TakesSarif() const;
     /// Runs the command on the standard; format is the tool's --format (text, json or sarif).
