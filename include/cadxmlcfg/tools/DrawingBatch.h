@@ -59,6 +59,10 @@ CADXMLCFG_TOOLS_API void RunBatch(
 /// not run or (an export) wrote nothing, 1 when it found errors (with strict, warnings too),
 /// else 0.
 CADXMLCFG_TOOLS_API int ExitCode(const DrawingReport& report, bool strict);
+/// What a drawing of a batch adds to the batch's exit: as ExitCode, except that a drawing that
+/// did not run or wrote nothing is that drawing's error (1), not the run's: the others ran. (A
+/// batch exits 2 only when it could not run at all: its standard, its options, no drawing.)
+CADXMLCFG_TOOLS_API int BatchExitCode(const DrawingReport& report, bool strict);
 /// The worse of two exit codes: a signal's, then 2, then 1, then 0.
 CADXMLCFG_TOOLS_API int WorseExit(int a, int b);
 

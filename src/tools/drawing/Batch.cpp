@@ -191,6 +191,11 @@ int ExitCode(const DrawingReport& report, bool strict) {
     return Fails(report, strict) ? 1 : 0;
 }
 
+int BatchExitCode(const DrawingReport& report, bool strict) {
+    const int exit = ExitCode(report, strict);
+    return exit == 2 ? 1 : exit;
+}
+
 int WorseExit(int a, int b) {
     auto rank = [](int exit) { return exit > 2 ? 3 : exit; };
     return rank(b) > rank(a) ? b : a;
