@@ -21,6 +21,7 @@
 #include "cadcfg/Commands.h"
 #include "cadcfg/DrawingCommands.h"
 #include "cadcfg/HelpFormat.h"
+#include "cadcfg/PageCommand.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ int Run(int argc, char** argv) {
     diff->add_option("OLD", olderDir, "The directory of the older version")->required();
     diff->add_option("NEW", newerDir, "The directory of the newer version")->required();
     cadcfg::DrawingCommands drawings(app);
+    cadcfg::PageCommand page(drawings.Group());
     cadxmlcfg::tools::report::ReportOptions reportOptions;
     CLI::App* report = app.add_subcommand(
         "report",
@@ -210,6 +212,7 @@ int Run(int argc, char** argv) {
     if (show->parsed()) return cadcfg::ShowCommand(context, definition, key);
     if (dump->parsed()) return cadcfg::DumpCommand(context, definition);
     if (query->parsed()) return cadcfg::QueryCommand(context, queryName, queryArgs);
+    if (page.Parsed()) return page.Run(*context.standard);
     if (drawings.Parsed()) return drawings.Run(*context.standard, format);
     if (report->parsed()) return cadcfg::ReportCommand(context, reportOptions);
     return cadcfg::CheckCommand(context, std::set<std::string>(ignored.begin(), ignored.end()),

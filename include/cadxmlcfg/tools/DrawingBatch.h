@@ -44,14 +44,14 @@ struct BatchOptions {
     std::function<int()> stopped;
 };
 
-/// Runs run(index, sink) for each of count drawings, up to options.jobs at once on threads of
-/// its own, each run's findings into the sink it is given; and calls done with each run, from
-/// the calling thread and one at a time, in the order of the indexes, as soon as it and every
-/// run before it are over. A run that throws is a run that did not run (ran false, the
-/// exception's message as its error); a drawing the batch was stopped before is handed on as
-/// not run either, its error saying so. Returns when every run has been handed on.
+/// Runs run(index, sink) for each of the drawings, up to options.jobs at once on threads of its
+/// own, each run's findings into the sink it is given; and calls done with each run, from the
+/// calling thread and one at a time, in the order of the drawings, as soon as it and every run
+/// before it are over. A run that throws is a run that did not run (ran false, the exception's
+/// message as its error); a drawing the batch was stopped before is handed on as not run
+/// either, its error saying so. Returns when every run has been handed on.
 CADXMLCFG_TOOLS_API void RunBatch(
-    std::size_t count, const BatchOptions& options,
+    const std::vector<std::string>& drawings, const BatchOptions& options,
     const std::function<DrawingReport(std::size_t, FindingSink&)>& run,
     const std::function<void(DrawingRun&)>& done);
 

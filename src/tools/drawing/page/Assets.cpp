@@ -1,0 +1,196 @@
+#include "tools/drawing/page/Assets.h"
+
+namespace cadxmlcfg::tools::drawing::page {
+
+const char kStyle[] = R"css(
+:root{--fg:#1b2230;--dim:#5d6675;--rule:#d5dae3;--head:#eef1f6;--err:#c4161c;--warn:#d97a00;
+--note:#2d6fd0;--sel:#7b2ff7;--link:#1a5bb8}
+*{box-sizing:border-box}
+body{margin:0;color:var(--fg);background:#fff;font:14px/1.45 "Noto Sans","Noto Sans CJK SC",
+"Noto Sans SC","Source Han Sans SC","PingFang SC","Microsoft YaHei","WenQuanYi Micro Hei",
+sans-serif}
+code,.mono{font-family:"Noto Sans Mono","DejaVu Sans Mono","Noto Sans Mono CJK SC",monospace}
+header{padding:16px 24px 8px}
+h1{font-size:22px;margin:0 0 4px}
+h1 .dir,h2 small{font-weight:400;color:var(--dim);font-size:14px;word-break:break-all}
+h2{font-size:18px;margin:24px 0 6px;padding-top:6px;border-top:2px solid var(--rule)}
+h3{font-size:15px;margin:14px 0 4px}
+p{margin:4px 0}
+.meta{color:var(--dim)}
+a{color:var(--link)}
+main{padding:0 24px 48px}
+table{border-collapse:collapse;margin:6px 0}
+th,td{border:1px solid var(--rule);padding:3px 8px;text-align:left;vertical-align:top}
+th{background:var(--head)}
+td.n{text-align:right;font-variant-numeric:tabular-nums}
+.counts .e{color:var(--err);font-weight:600}.counts .w{color:var(--warn);font-weight:600}
+.not-run{color:var(--err);font-weight:600}
+.view{display:flex;gap:12px;align-items:stretch}
+.layers{flex:0 0 auto;max-width:260px;max-height:72vh;overflow:auto;border:1px solid var(--rule);
+margin:0;padding:4px 8px}
+.layers legend{font-weight:600}
+.layers label{display:flex;gap:6px;align-items:center;white-space:nowrap;cursor:pointer}
+.swatch{width:24px;height:8px;flex:0 0 auto}
+.swatch line{stroke-width:2px}
+.plan-box{flex:1 1 auto;min-width:0;display:flex;flex-direction:column}
+.tools{display:flex;gap:10px;align-items:center;margin-bottom:4px;color:var(--dim)}
+svg.plan{width:100%;height:72vh;border:1px solid var(--rule);background:#fff;cursor:grab;
+touch-action:none;user-select:none}
+svg.plan.dragging{cursor:grabbing}
+.plan path{fill:none;stroke-width:1px;vector-effect:non-scaling-stroke;stroke-linecap:round;
+stroke-linejoin:round}
+.plan path.dots{stroke-width:4px}
+.plan .finding .halo{stroke-width:9px;stroke-opacity:.4;stroke-dasharray:none}
+.plan .finding .fig{stroke-width:2px}
+.plan .finding .mark{stroke-width:16px;stroke-opacity:.3}
+.plan .finding.error .halo,.plan .finding.error .mark{stroke:var(--err)}
+.plan .finding.warning .halo,.plan .finding.warning .mark{stroke:var(--warn)}
+.plan .finding.note .halo,.plan .finding.note .mark{stroke:var(--note)}
+.plan .finding.selected .halo{stroke:var(--sel);stroke-opacity:.75;stroke-width:12px}
+.plan .finding.selected .mark{stroke:var(--sel);stroke-opacity:.5;stroke-width:28px}
+.filters{display:flex;gap:14px;align-items:center;margin:4px 0}
+.filters select{font:inherit}
+table.findings td.sev{font-weight:600}
+tr[data-severity=error] td.sev{color:var(--err)}
+tr[data-severity=warning] td.sev{color:var(--warn)}
+tr[data-severity=note] td.sev{color:var(--note)}
+tr.finding-row:not(.unplaced){cursor:pointer}
+tr.finding-row:not(.unplaced):hover{background:#f4f6fb}
+tr.finding-row.selected{background:#efe6ff}
+tr.unplaced td:first-child::after{content:" (not on the plan)";color:var(--dim);font-size:12px}
+html:not(.scripted) .script-only{display:none}
+@media print{.tools,.filters,.layers{display:none}svg.plan{height:auto;border:0}
+h2{break-before:page}}
+)css";
+
+const char kScript[] = R"js(
+(function () {
+  'use strict';
+  document.documentElement.classList.add('scripted');
+  function each(list, f) { Array.prototype.forEach.call(list, f); }
+  function box(text) { return text.trim().split(/[\s,]+/).map(Number); }
+
+  each(document.querySelectorAll('section.drawing'), function (section) {
+    var svg = section.querySelector('svg.plan');
+    var groups = svg ? svg.querySelectorAll('g.layer') : [];
+    var toggles = section.querySelectorAll('input.layer-toggle');
+    function groupOf(layer) {
+      for (var i = 0; i < groups.length; ++i)
+        if (groups[i].getAttribute('data-layer') === layer) return groups[i];
+      return null;
+    }
+    function show(layer, shown) {
+      var g = groupOf(layer);
+      if (g) g.style.display = shown ? '' : 'none';
+      each(toggles, function (t) { if (t.getAttribute('data-layer') === layer) t.checked = shown; });
+    }
+    each(toggles, function (t) {
+      t.addEventListener('change', function () { show(t.getAttribute('data-layer'), t.checked); });
+    });
+
+    // The plan: drag to pan, the wheel to zoom about the pointer.
+    var home = svg ? box(svg.getAttribute('data-home') || svg.getAttribute('viewBox')) : null;
+    function view() { return box(svg.getAttribute('viewBox')); }
+    function setView(v) { svg.setAttribute('viewBox', v.join(' ')); }
+    function unitsPerPixel() {
+      var m = svg.getScreenCTM();
+      return m && m.a ? 1 / m.a : home[2] / Math.max(svg.clientWidth, 1);
+    }
+    function toPlan(clientX, clientY) {
+      var m = svg.getScreenCTM();
+      if (!m) return null;
+      var p = svg.createSVGPoint();
+      p.x = clientX;
+      p.y = clientY;
+      return p.matrixTransform(m.inverse());
+    }
+    if (svg) {
+      svg.addEventListener('wheel', function (e) {
+        e.preventDefault();
+        var p = toPlan(e.clientX, e.clientY);
+        if (!p) return;
+        var v = view();
+        var step = e.deltaMode === 1 ? e.deltaY * 16 : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
+        var k = Math.exp(Math.max(-300, Math.min(300, step)) * 0.0022);
+        var w = Math.max(home[2] / 1e5, Math.min(home[2] * 4, v[2] * k));
+        k = w / v[2];
+        setView([p.x - (p.x - v[0]) * k, p.y - (p.y - v[1]) * k, w, v[3] * k]);
+      }, { passive: false });
+      var drag = null;
+      svg.addEventListener('pointerdown', function (e) {
+        if (e.button !== 0) return;
+        drag = { x: e.clientX, y: e.clientY, v: view(), u: unitsPerPixel() };
+        svg.setPointerCapture(e.pointerId);
+        svg.classList.add('dragging');
+      });
+      svg.addEventListener('pointermove', function (e) {
+        if (!drag) return;
+        var v = drag.v;
+        setView([v[0] - (e.clientX - drag.x) * drag.u, v[1] - (e.clientY - drag.y) * drag.u, v[2], v[3]]);
+      });
+      function endDrag() { drag = null; svg.classList.remove('dragging'); }
+      svg.addEventListener('pointerup', endDrag);
+      svg.addEventListener('pointercancel', endDrag);
+      each(section.querySelectorAll('button.reset-view'), function (b) {
+        b.addEventListener('click', function () { setView(home); });
+      });
+    }
+
+    // A finding's row brings its entity into view, centred, and marks it.
+    var marks = {};
+    if (svg) each(svg.querySelectorAll('g.finding'), function (m) { marks[m.getAttribute('data-mark')] = m; });
+    var selected = [];
+    function select(row) {
+      var mark = marks[row.getAttribute('data-mark')];
+      if (!svg || !mark) return;
+      var g = mark.parentNode;
+      if (g && g.style && g.style.display === 'none') show(g.getAttribute('data-layer'), true);
+      var figure = mark.querySelector('.fig') || mark;
+      var b = figure.getBBox();
+      // Enlarged where small, the whole of it where large: at least a five-hundredth of the plan.
+      var size = Math.min(home[2], Math.max(b.width * 4, b.height * 4, home[2] / 500));
+      var cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+      setView([cx - size / 2, cy - size / 2, size, size]);
+      each(selected, function (s) { s.classList.remove('selected'); });
+      mark.classList.add('selected');
+      row.classList.add('selected');
+      selected = [mark, row];
+      var r = svg.getBoundingClientRect();
+      if (r.top < 0 || r.bottom > window.innerHeight) svg.scrollIntoView({ block: 'center' });
+    }
+    var table = section.querySelector('table.findings');
+    var rows = table ? table.querySelectorAll('tr.finding-row') : [];
+    if (table) table.addEventListener('click', function (e) {
+      var row = e.target.closest ? e.target.closest('tr.finding-row') : null;
+      if (row && !row.classList.contains('unplaced')) select(row);
+    });
+    each(rows, function (row) {
+      if (row.classList.contains('unplaced')) return;
+      row.tabIndex = 0;
+      row.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); select(row); }
+      });
+    });
+
+    // The filters hide the rows of other rules and layers.
+    var rule = section.querySelector('select.rule-filter');
+    var layer = section.querySelector('select.layer-filter');
+    var shown = section.querySelector('output.shown');
+    function filter() {
+      var r = rule ? rule.value : '', l = layer ? layer.value : '', n = 0;
+      each(rows, function (row) {
+        var ok = (r === '' || row.getAttribute('data-rule') === r) &&
+                 (l === '' || row.getAttribute('data-layer') === l);
+        row.hidden = !ok;
+        if (ok) ++n;
+      });
+      if (shown) shown.textContent = n === rows.length ? '' : n + ' of ' + rows.length + ' shown';
+    }
+    if (rule) rule.addEventListener('change', filter);
+    if (layer) layer.addEventListener('change', filter);
+    filter();
+  });
+})();
+)js";
+
+}  // namespace cadxmlcfg::tools::drawing::page

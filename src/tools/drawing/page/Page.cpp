@@ -1,0 +1,228 @@
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <cadxmlcfg/core/Description.h>
+#include <cadxmlcfg/tools/DrawingBatch.h>
+#include <cadxmlcfg/tools/DrawingPage.h>
+#include <cadxmlcfg/tools/Inspect.h>
+#include <cadxmlcfg/tools/Report.h>
+
+#include "tools/drawing/page/Assets.h"
+#include "tools/drawing/page/Section.h"
+#include "tools/report/Html.h"
+#include "tools/report/Markup.h"
+#include "tools/text/Ascii.h"
+
+namespace cadxmlcfg::tools::drawing {
+
+namespace {
+
+using Refusal = PageWritten::Refusal;
+using report::Markup;
+
+std::string Nonce() {
+    std::random_device random;
+    static const char hex[] = "0123456789abcdef";
+    std::string nonce;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned v = random();
+        for (int k = 0; k < 4; ++k) nonce += hex[(v >> (4 * k)) & 0xF];
+    }
+    return nonce;
+}
+
+std::string Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+// Whether the page may be written as path: never as one of its drawings or a file of a
+// standard, over an existing file only when it is an earlier page (its head says so) or when
+// told to.
+Refusal MayWrite(const std::string& path, const std::vector<std::string>& drawings, bool overwrite,
+                 std::string& error) {
+    const std::string name = LowerAscii(page::FileName(path));
+    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
+        if (name == LowerAscii(file->fileName)) {
+            error = path + ": that is the name of a file of the standard (" + file->fileName +
+                    "); name the page otherwise";
+            return Refusal::DefinitionFile;
+        }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Refusal::None;
+    if (S_ISDIR(info.st_mode)) {
+        error = path + ": that is a folder; name the page's file";
+        return Refusal::Folder;
+    }
+    for (const std::string& drawing : drawings) {
+        struct stat other {};
+        if (::stat(drawing.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino) {
+            error = path + ": that is the drawing " + drawing + "; name the page otherwise";
+            return Refusal::Drawing;
+        }
+    }
+    if (overwrite) return Refusal::None;
+    // The marker is in the first lines of the head.
+    std::string head(4096, '\0');
+    if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
+        head.resize(std::fread(&head[0], 1, head.size(), in));
+        std::fclose(in);
+        if (head.find(kPageGeneratorMeta) != std::string::npos) return Refusal::None;
+    }
+    error = path + ": it exists and is no page of cadcfg drawing report; name another file";
+    return Refusal::NotAPage;
+}
+
+// Each drawing's anchor: by its file name, a second drawing of the same name numbered as the
+// report numbers a second record of the same key.
+std::vector<std::string> SectionIds(const std::vector<std::string>& drawings) {
+    std::vector<std::string> ids;
+    std::map<std::string, std::size_t> seen;
+    for (const std::string& drawing : drawings) {
+        std::string id = report::AnchorId("drawing", page::FileName(drawing));
+        const std::size_t n = ++seen[id];
+        if (n > 1) id += ":" + std::to_string(n);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void Overview(Markup& html, const std::vector<DrawingReport>& reports,
+              const std::vector<std::string>& ids) {
+    html.Raw(
+        "<h2>Drawings</h2>\n<table id=\"overview\"><thead><tr><th>Drawing</th>"
+        "<th>Entities</th><th>Errors</th><th>Warnings</th><th>Notes</th></tr></thead>\n"
+        "<tbody>\n");
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const DrawingReport& r = reports[i];
+        html.Raw("<tr data-drawing=\"");
+        html.Text(r.drawing);
+        html.Raw("\"><td>");
+        html.LinkTo(ids[i]);
+        html.Text(page::FileName(r.drawing));
+        html.Raw("</a> <small>");
+        html.Text(r.drawing);
+        html.Raw("</small></td>");
+        if (!r.ran) {
+            html.Raw("<td colspan=\"4\" class=\"not-run\">not read: ");
+            html.Text(r.error);
+            html.Raw("</td></tr>\n");
+            continue;
+        }
+        for (const std::size_t n :
+             {r.summary.entities, r.summary.errors, r.summary.warnings, r.summary.notes}) {
+            html.Raw("<td class=\"n\">");
+            html.Number(n);
+            html.Raw("</td>");
+        }
+        html.Raw("</tr>\n");
+    }
+    html.Raw("</tbody></table>\n");
+}
+
+std::string Page(const std::string& directory, const std::vector<DrawingReport>& reports,
+                 const std::vector<std::string>& ids, const std::vector<std::string>& sections) {
+    const std::string nonce = Nonce();
+    std::size_t size = 1 << 16;
+    for (const std::string& s : sections) size += s.size();
+    Markup html;
+    html.Reserve(size);
+    html.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    html.Raw(kPageGeneratorMeta);
+    html.Raw(
+        "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'nonce-");
+    html.Raw(nonce);
+    html.Raw("'; style-src 'nonce-");
+    html.Raw(nonce);
+    html.Raw("'; img-src data:; base-uri 'none'; form-action 'none'\">\n<title>");
+    html.Text(reports.size() == 1 ? page::FileName(reports.front().drawing)
+                                  : std::to_string(reports.size()) + " drawings");
+    html.Raw(" against the standard</title>\n<style nonce=\"");
+    html.Raw(nonce);
+    html.Raw("\">");
+    html.Raw(page::kStyle);
+    html.Raw(
+        "</style>\n</head>\n<body>\n<header><h1>Drawings against the standard <span "
+        "class=\"dir\">");
+    html.Text(directory);
+    html.Raw("</span></h1>\n<p class=\"meta\">");
+    std::size_t entities = 0, findings = 0;
+    for (const DrawingReport& r : reports) {
+        entities += r.summary.entities;
+        findings += r.summary.Findings();
+    }
+    html.Number(reports.size());
+    html.Raw(reports.size() == 1 ? " drawing · " : " drawings · ");
+    html.Number(entities);
+    html.Raw(" entities · ");
+    html.Number(findings);
+    html.Raw(findings == 1 ? " finding · written " : " findings · written ");
+    html.Text(Now());
+    html.Raw("</p></header>\n<main>\n");
+    if (reports.size() > 1) Overview(html, reports, ids);
+    for (const std::string& s : sections) html.Raw(s);
+    html.Raw("</main>\n<script nonce=\"");
+    html.Raw(nonce);
+    html.Raw("\">");
+    html.Raw(page::kScript);
+    html.Raw("</script>\n</body>\n</html>\n");
+    return html.Take();
+}
+
+}  // namespace
+
+PageWritten WriteDrawingPage(cadxmlcfg::Standard& standard, const PageOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    PageWritten written;
+    const auto refused = [&written](Refusal refusal, const std::string& why) {
+        written.refusal = refusal;
+        written.error = why;
+        return written;
+    };
+    if (options.drawings.empty()) return refused(Refusal::NoDrawing, "no drawing to show");
+    std::string error;
+    const Refusal refusal = MayWrite(options.output, options.drawings, options.overwrite, error);
+    if (refusal != Refusal::None) return refused(refusal, error);
+
+    const std::vector<std::string> ids = SectionIds(options.drawings);
+    std::vector<std::string> sections(options.drawings.size());
+    BatchOptions batch;
+    batch.jobs = options.jobs;
+    RunBatch(
+        options.drawings, batch,
+        [&](std::size_t i, FindingSink&) {
+            return page::DrawSection(standard, options, options.drawings[i], ids[i], sections[i]);
+        },
+        [&](DrawingRun& run) {
+            if (run.report.drawing.empty()) run.report.drawing = options.drawings[run.index];
+            if (!run.report.ran && sections[run.index].empty())
+                sections[run.index] = page::NotRunSection(run.report, ids[run.index]);
+            if (options.progress) options.progress(run.report);
+            written.reports.push_back(std::move(run.report));
+        });
+
+    const std::string page = Page(StandardDirectory(standard), written.reports, ids, sections);
+    sections.clear();
+    if (!report::WriteReplacing(options.output, page, error))
+        return refused(Refusal::Unwritable, error);
+    written.written = true;
+    written.bytes = page.size();
+    written.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return written;
+}
+
+}  // namespace cadxmlcfg::tools::drawing

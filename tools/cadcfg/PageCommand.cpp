@@ -1,0 +1,122 @@
+#include "cadcfg/PageCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <set>
+
+#include <cadxmlcfg/tools/DrawingBatch.h>
+#include <cadxmlcfg/tools/DrawingPage.h>
+
+#include "cadcfg/DrawingCommands.h"
+#include "cadcfg/Print.h"
+
+namespace cadcfg {
+
+using namespace cadxmlcfg::tools;
+using namespace cadxmlcfg::tools::drawing;
+
+namespace {
+
+constexpr int kCannotRun = 2;
+
+int Fail(const std::string& message) {
+    Err("cadcfg: drawing report: " + message + "\n");
+    return kCannotRun;
+}
+
+}  // namespace
+
+PageCommand::PageCommand(CLI::App& drawing) {
+    m_report = drawing.add_subcommand(
+        "report",
+        "Checks the drawings as `drawing check` does and writes them as one HTML page: per "
+        "drawing its counts, its plan with each layer's colours and line types and a toggle per "
+        "layer, every entity with a finding marked on it, and the findings as a table whose "
+        "rows show their entity on the plan; with several drawings, an overview first. Exit 0 "
+        "clean, 1 with errors (with --strict, warnings too), 2 when nothing was written.");
+    m_report->add_option("DRAWING", m_paths, "The drawings (DXF), and folders searched for them")
+        ->required();
+    m_report
+        ->add_option("-o,--output", m_output,
+                     "The page to write (drawing-report.html); an existing PAGE only when it is "
+                     "an earlier page of cadcfg drawing report")
+        ->type_name("PAGE");
+    m_report->add_flag("--overwrite", m_overwrite,
+                       "Write over an existing PAGE that is no earlier page (never over a "
+                       "drawing, or a file named as a file of the standard)");
+    m_report->add_option("-j,--jobs", m_jobs, "Drawings read at once (default: the cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 4096u));
+    m_report
+        ->add_option("--xdata-app", m_app,
+                     "The registered application whose extended data carries the entity code "
+                     "and CODE=VALUE attributes (default CADXMLCFG)")
+        ->type_name("NAME");
+    m_report
+        ->add_option("--encoding", m_encoding,
+                     "The encoding of the drawings' texts, as iconv names it (CP936, CP932, "
+                     "UTF-8...), in place of the one their headers give")
+        ->type_name("NAME");
+    m_report->add_option("--ignore", m_ignored, "Leave out the findings of this rule (repeatable)")
+        ->type_name("RULE");
+    m_report->add_flag("--strict", m_strict, "Warnings fail too (exit 1)");
+}
+
+bool PageCommand::Parsed() const { return m_report->parsed(); }
+
+int PageCommand::Run(cadxmlcfg::Standard& standard) {
+    for (const std::string& id : m_ignored) {
+        bool known = false;
+        for (const RuleInfo& r : DrawingRules()) known = known || r.id == id;
+        if (!known)
+            return Fail("--ignore \"" + id +
+                        "\": no such rule (`cadcfg drawing check --list-rules` lists them).");
+    }
+    if (m_app.empty()) return Fail("--xdata-app needs a name.");
+    const DrawingSet set = FindDrawings(m_paths);
+    for (const std::string& e : set.errors) Err("cadcfg: drawing report: " + e + "\n");
+    if (!set.errors.empty()) return kCannotRun;
+    if (set.drawings.empty()) return Fail("no drawing to show.");
+
+    PageOptions options;
+    options.drawings = set.drawings;
+    options.output = m_output;
+    options.overwrite = m_overwrite;
+    options.jobs = m_jobs;
+    options.encoding = m_encoding;
+    options.convention.xdataApp = m_app;
+    options.ignored = std::set<std::string>(m_ignored.begin(), m_ignored.end());
+    options.words = &OptionFlag;
+    options.progress = [](const DrawingReport& report) {
+        const std::string line = FormatSummaryLine(report);
+        Out(!line.empty() && line.back() == '\n' ? line : line + "\n");
+        std::fflush(stdout);
+    };
+    const PageWritten written = WriteDrawingPage(standard, options);
+    if (!written.written) {
+        using Refusal = PageWritten::Refusal;
+        std::string error = written.error;
+        if (written.refusal == Refusal::NotAPage)
+            error = "-o " + m_output +
+                    ": it exists and is no page of cadcfg drawing report; --overwrite replaces "
+                    "it, or name another file";
+        else if (written.refusal != Refusal::Unwritable && written.refusal != Refusal::NoDrawing)
+            error = "-o " + error;
+        return Fail(error);
+    }
+    std::size_t entities = 0, findings = 0;
+    int exit = 0;
+    for (const DrawingReport& r : written.reports) {
+        entities += r.summary.entities;
+        findings += r.summary.Findings();
+        exit = WorseExit(exit, BatchExitCode(r, m_strict));
+    }
+    std::printf("wrote %s (%.1f MB): %zu %s, %zu entities, %zu findings, in %.1f s\n",
+                m_output.c_str(), static_cast<double>(written.bytes) / 1e6, written.reports.size(),
+                written.reports.size() == 1 ? "drawing" : "drawings", entities, findings,
+                written.seconds);
+    return exit;
+}
+
+}  // namespace cadcfg
