@@ -23,6 +23,7 @@ The exit code reports a command that failed, never a target that was missed.
 import argparse
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -42,15 +43,22 @@ def load():
     return " ".join("%.2f" % x for x in os.getloadavg())
 
 
-def run(command, stdout=subprocess.DEVNULL):
-    """Runs a command of the tool; its wall time in seconds. Exit 0 and 1 mean it ran."""
+def cpu_of_children():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
+def run(command):
+    """Runs a command of the tool: its wall time and the processor time it used (user and
+    system), in seconds. Exit 0 and 1 mean it ran."""
+    cpu = cpu_of_children()
     start = time.perf_counter()
-    done = subprocess.run(command, stdout=stdout, stderr=subprocess.PIPE)
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
     if done.returncode not in (0, 1):
         fail("%s exited with %d:\n%s" % (" ".join(command), done.returncode,
                                          done.stderr.decode(errors="replace")))
-    return seconds
+    return seconds, cpu_of_children() - cpu
 
 
 def make_sheet(folder, size):
@@ -83,13 +91,17 @@ def job_counts(cores):
 
 
 def drawings_reported(out):
-    """The drawings a batch's JSON names: a list of one object a drawing, or one a line."""
-    text = out.decode()
-    try:
-        runs = json.loads(text)
-        return len(runs) if isinstance(runs, list) else 1
-    except ValueError:
-        return sum(1 for line in text.splitlines() if line.strip())
+    """The drawings a batch's JSON names: one list of an object a drawing, or the objects one
+    after another (one a line or not)."""
+    text, decoder, values, at = out.decode(), json.JSONDecoder(), [], 0
+    while True:
+        while at < len(text) and text[at].isspace():
+            at += 1
+        if at == len(text):
+            break
+        value, at = decoder.raw_decode(text, at)
+        values.append(value)
+    return len(values[0]) if len(values) == 1 and isinstance(values[0], list) else len(values)
 
 
 def batch(args, tool, work, cores):
@@ -119,18 +131,19 @@ def batch(args, tool, work, cores):
           % (copies, size, os.path.getsize(source) / 1e6, args.rounds))
     print("cores used: %s (the first N for -j N); load before: %s" % (
         ",".join(str(c) for c in cores[:counts[-1]]), load()))
-    best, spin = {}, {}
+    best, cpu, spin = {}, {}, {}
     for r in range(args.rounds):
         for n in counts:
-            seconds = run(command(n))
-            best[n] = min(best.get(n, seconds), seconds)
+            seconds, used = run(command(n))
+            if seconds < best.get(n, seconds + 1):
+                best[n], cpu[n] = seconds, used
             seconds = spin_loops(cores[:n], 1 if args.quick else 10)
             spin[n] = min(spin.get(n, seconds), seconds)
         print("  round %d done, load %s" % (r + 1, load()))
     print()
     print("| -j N (cores) | best s | drawings/s | speed-up | 0.7 x N | met | whole drawings allow "
-          "| the machine allows |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| the machine allows | CPU s a drawing |")
+    print("|---|---|---|---|---|---|---|---|---|")
     met = True
     for n in counts:
         speedup = best[1] / best[n]
@@ -138,9 +151,9 @@ def batch(args, tool, work, cores):
         met = met and ok
         # A drawing runs on one thread: with N threads the batch takes ceil(copies / N) turns.
         whole = copies / -(-copies // n)
-        print("| %d | %.2f | %.2f | %.2fx | %.1fx | %s | %.2fx | %.2fx |" % (
+        print("| %d | %.2f | %.2f | %.2fx | %.1fx | %s | %.2fx | %.2fx | %.3f |" % (
             n, best[n], copies / best[n], speedup, 0.7 * n, "yes" if ok else "NO", whole,
-            n * spin[1] / spin[n]))
+            n * spin[1] / spin[n], cpu[n] / copies))
     print()
     return met
 
@@ -158,7 +171,7 @@ def page(args, tool, work):
         for name, command in (("check", check), ("report", report)):
             if os.path.exists(html):
                 os.remove(html)
-            seconds = run(command)
+            seconds, _ = run(command)
             best[name] = min(best.get(name, seconds), seconds)
         print("  round %d done, load %s" % (r + 1, load()))
     if not os.path.isfile(html):
