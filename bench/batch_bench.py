@@ -1,18 +1,23 @@
 #!/usr/bin/python3
 """Many drawings at once, and a drawing's page, measured through `cadcfg`.
 
-    batch_bench.py [--cadcfg PATH] [--cfg DIR] [--rounds N] [--quick]
+    batch_bench.py [--cadcfg PATH] [--cfg DIR] [--rounds N] [--quick] [--page-only]
 
 The batch: a drawing of 20,000 entities written by examples/drawings/make_sheet.py and 32
 copies of it in one folder; `cadcfg drawing check FOLDER -j N --format json > /dev/null` for
 N = 1, 2, 4, 8, ... and the number of cores this process may use, each pinned with
 `taskset -c` to the first N of those cores, so that -j N runs on N cores. The values of N take
 turns within each round; each keeps its best wall time. Prints the drawings a second and the
-speed-up against -j 1 for each N, judged against 0.7 x N.
+speed-up against -j 1 for each N, judged against 0.7 x N, beside what whole drawings allow
+(32 / ceil(32 / N) drawings at a time), what the machine allows (N processes of a loop that
+only computes, one on each of the N cores, against one), and the processor time a drawing
+took (user and system).
 
-The page: a drawing of 100,000 entities; `cadcfg drawing check DRAWING > /dev/null` and
-`cadcfg drawing report DRAWING -o PAGE.html`, taking turns, each its best wall time; judged:
-the report at most 1.5x the check's time, the page at most 3x the size of the DXF.
+The page: two drawings of 100,000 entities, the sheet repeated (every entity clean) and the
+same with every other sheet uncoded (make_sheet.py --uncoded: a finding on about 38 in 100
+entities); for each, `cadcfg drawing check DRAWING > /dev/null` and `cadcfg drawing report
+DRAWING -o PAGE.html`, taking turns, each its best wall time; judged on each: the report at
+most 1.5x the check's time, the page at most 3x the size of the DXF. --page-only: only these.
 
     --quick   2,000 entities, 4 copies, -j 1 and -j 2, one round: a check that it runs and
               that the batch checks every copy. Timings mean nothing.
@@ -61,10 +66,11 @@ def run(command):
     return seconds, cpu_of_children() - cpu
 
 
-def make_sheet(folder, size):
+def make_sheet(folder, size, uncoded=False):
     subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "examples/drawings/make_sheet.py"),
-                    folder, "--size", str(size)], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(folder, "sheet-%d.dxf" % size)
+                    folder, "--size", str(size)] + (["--uncoded"] if uncoded else []),
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(folder, "%s-%d.dxf" % ("uncoded" if uncoded else "sheet", size))
 
 
 # A loop that only computes, in a process of its own on each core: what N cores give this
@@ -159,35 +165,43 @@ def batch(args, tool, work, cores):
 
 
 def page(args, tool, work):
+    """Both drawings' pages: the sheet repeated (every entity clean) and the same with every
+    other sheet uncoded (a finding on about 38 in 100 entities, each marked on the plan and a
+    row of the table)."""
     size = 2000 if args.quick else 100000
-    drawing = make_sheet(work, size)
+    drawings = {"sheet": make_sheet(work, size), "uncoded": make_sheet(work, size, True)}
     html = os.path.join(work, "page.html")
-    check = [tool, "--cfg", args.cfg, "drawing", "check", drawing]
-    report = [tool, "--cfg", args.cfg, "drawing", "report", drawing, "-o", html]
-    print("== page: a drawing of %d entities (%.1f MB), %d rounds; load before: %s"
-          % (size, os.path.getsize(drawing) / 1e6, args.rounds, load()))
-    best = {}
+    print("== page: drawings of %d entities, %d rounds; load before: %s"
+          % (size, args.rounds, load()))
+    best, written = {}, {}
     for r in range(args.rounds):
-        for name, command in (("check", check), ("report", report)):
-            if os.path.exists(html):
-                os.remove(html)
-            seconds, _ = run(command)
-            best[name] = min(best.get(name, seconds), seconds)
+        for name, drawing in drawings.items():
+            check = [tool, "--cfg", args.cfg, "drawing", "check", drawing]
+            report = [tool, "--cfg", args.cfg, "drawing", "report", drawing, "-o", html]
+            for command, key in ((check, "check-" + name), (report, "report-" + name)):
+                if os.path.exists(html):
+                    os.remove(html)
+                seconds, _ = run(command)
+                best[key] = min(best.get(key, seconds), seconds)
+            if not os.path.isfile(html):
+                fail("drawing report wrote no %s" % html)
+            written[name] = os.path.getsize(html)
         print("  round %d done, load %s" % (r + 1, load()))
-    if not os.path.isfile(html):
-        fail("drawing report wrote no %s" % html)
-    dxf, written = os.path.getsize(drawing), os.path.getsize(html)
-    time_ratio, size_ratio = best["report"] / best["check"], written / dxf
     print()
-    print("| measure | figure | target | met |")
-    print("|---|---|---|---|")
-    print("| drawing check | %.2f s | | |" % best["check"])
-    print("| drawing report | %.2f s, %.2fx the check | at most 1.5x | %s |" % (
-        best["report"], time_ratio, "yes" if time_ratio <= 1.5 else "NO"))
-    print("| page | %.1f MB, %.2fx the DXF (%.1f MB) | at most 3x | %s |" % (
-        written / 1e6, size_ratio, dxf / 1e6, "yes" if size_ratio <= 3 else "NO"))
+    print("| drawing | DXF MB | check s | report s | report / check (at most 1.5x) | page MB "
+          "| page / DXF (at most 3x) |")
+    print("|---|---|---|---|---|---|---|")
+    met = True
+    for name, drawing in drawings.items():
+        dxf = os.path.getsize(drawing)
+        check, report = best["check-" + name], best["report-" + name]
+        time_ratio, size_ratio = report / check, written[name] / dxf
+        met = met and time_ratio <= 1.5 and size_ratio <= 3
+        print("| %s | %.1f | %.2f | %.2f | %.2fx, %s | %.1f | %.2fx, %s |" % (
+            name, dxf / 1e6, check, report, time_ratio, "met" if time_ratio <= 1.5 else "MISSED",
+            written[name] / 1e6, size_ratio, "met" if size_ratio <= 3 else "MISSED"))
     print()
-    return time_ratio <= 1.5 and size_ratio <= 3
+    return met
 
 
 def main():
@@ -196,6 +210,7 @@ def main():
     parser.add_argument("--cfg", default=os.path.join(ROOT, "examples/cfg"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--page-only", action="store_true", help="only the page's figures")
     args = parser.parse_args()
     if args.quick:
         args.rounds = 1
@@ -207,8 +222,9 @@ def main():
     cores = sorted(os.sched_getaffinity(0))
     work = tempfile.mkdtemp(prefix="batch-bench-")
     try:
-        met = batch(args, tool, work, cores)
-        met = page(args, tool, work) and met
+        met = page(args, tool, work) if args.page_only else batch(args, tool, work, cores)
+        if not args.page_only:
+            met = page(args, tool, work) and met
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("targets: %s%s" % ("all met" if met else "some MISSED",
