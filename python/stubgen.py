@@ -169,7 +169,10 @@ def module_stub(cadxmlcfg):
             out.extend("    %s = %r\n" % (m.name, m.value) for m in obj)
             out.append("\n")
         elif isinstance(obj, type):
-            out.append("class %s:\n%s%s\n" % (name, docstring(obj.__doc__, "    "), members(obj, "") or "    ...\n"))
+            # A class of the module made on a generic base (list[Finding]) names it as written.
+            bases = ", ".join(repr(b).replace("cadxmlcfg.", "") for b in getattr(obj, "__orig_bases__", ()))
+            out.append("class %s%s:\n%s%s\n" % (name, "(%s)" % bases if bases else "", docstring(obj.__doc__, "    "),
+                                                members(obj, "") or "    ...\n"))
         elif callable(obj):
             signature, rest = split_doc(obj)
             out.append("def %s:\n%s    ...\n\n" % (local(signature, ""), docstring(rest, "    ")))

@@ -1,5 +1,6 @@
 #include "Tools.h"
 
+#include <pybind11/eval.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +20,7 @@
 #include <cadxmlcfg/tools/Checker.h>
 #include <cadxmlcfg/tools/Diff.h>
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/DrawingBatch.h>
 #include <cadxmlcfg/tools/Options.h>
 #include <cadxmlcfg/tools/Report.h>
 
@@ -57,7 +60,8 @@ auto Released(F&& run) -> decltype(run()) {
 // The classes of the answers, made once at import and kept for the life of the process.
 struct Types {
     py::object location, finding, exportedLayer, counts, exported, page, fieldChange, recordChange,
-        fileChanges, queryChange, diff, layerFacts, entityFacts, verdict, error;
+        fileChanges, queryChange, diff, layerFacts, entityFacts, verdict, error, drawingFindings,
+        drawingReport, drawingSet;
 };
 Types& Made() {
     static Types* types = new Types();
@@ -243,8 +247,16 @@ py::list Check(Holder& holder, const py::object& ignore) {
     return findings;
 }
 
-py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& xdataApp,
-                      const py::object& ignore, const py::object& encoding) {
+py::object CountsOf(const drawing::DrawingSummary& s) {
+    py::dict perRule, passedOver;
+    for (const auto& rule : s.perRule) perRule[Str(rule.first)] = rule.second;
+    for (const auto& type : s.passedOver) passedOver[Str(type.first)] = type.second;
+    return Made().counts(s.entities, s.coded, s.clean, s.errors, s.warnings, s.notes, perRule,
+                         passedOver);
+}
+
+py::object CheckDrawing(Holder& holder, const py::object& path, const py::object& xdataApp,
+                        const py::object& ignore, const py::object& encoding) {
     drawing::CheckOptions options;
     options.drawing = PathBytes(path);
     TextOrNoneArgument("check_drawing", "encoding", encoding, options.encoding);
@@ -257,7 +269,8 @@ py::list CheckDrawing(Holder& holder, const py::object& path, const py::object& 
     const drawing::DrawingReport report =
         Released([&] { return drawing::CheckDrawing(holder.standard(), options); });
     if (!report.ran) Raise(report.error);
-    return DrawingFindings(found.items);
+    return Made().drawingFindings(DrawingFindings(found.items), Str(report.drawing),
+                                  CountsOf(report.summary));
 }
 
 py::object ExportDrawing(Holder& holder, const py::object& path, const py::object& out,
@@ -287,14 +300,138 @@ py::object ExportDrawing(Holder& holder, const py::object& path, const py::objec
         const drawing::GisLayerCount& g = report.gisLayers[i];
         layers[i] = Made().exportedLayer(Str(g.code), Str(g.name), g.exported, g.refused);
     }
-    const drawing::DrawingSummary& s = report.summary;
-    py::dict perRule, passedOver;
-    for (const auto& rule : s.perRule) perRule[Str(rule.first)] = rule.second;
-    for (const auto& type : s.passedOver) passedOver[Str(type.first)] = type.second;
     return Made().exported(layers, py::tuple(DrawingFindings(found.items)),
-                           Made().counts(s.entities, s.coded, s.clean, s.errors, s.warnings,
-                                         s.notes, perRule, passedOver),
-                           Str(report.unwritten));
+                           CountsOf(report.summary), Str(report.unwritten));
+}
+
+// --- Many drawings ---------------------------------------------------------------------------
+
+// An iterable of paths given as one argument; TypeError for a str or bytes, whose letters would
+// be taken for paths.
+std::vector<std::string> PathsOf(const char* function, const py::object& paths) {
+    if (PyUnicode_Check(paths.ptr()) || PyBytes_Check(paths.ptr())) {
+        WrongType(function, "paths", "an iterable of paths", paths.ptr());
+        throw py::error_already_set();
+    }
+    std::vector<std::string> given;
+    for (py::handle path : py::iter(paths))
+        given.push_back(PathBytes(py::reinterpret_borrow<py::object>(path)));
+    return given;
+}
+
+py::tuple TextsOf(const std::vector<std::string>& texts) {
+    py::tuple out(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) out[i] = Str(texts[i]);
+    return out;
+}
+
+py::object FindDrawingsOf(const py::object& paths) {
+    const std::vector<std::string> given = PathsOf("find_drawings", paths);
+    const drawing::DrawingSet set = Released([&] { return drawing::FindDrawings(given); });
+    return Made().drawingSet(TextsOf(set.drawings), TextsOf(set.errors));
+}
+
+// A field of a report given from Python: a text, or a count (an int of 0 or more).
+std::string ReportText(const char* function, const py::handle& owner, const char* name) {
+    std::string text;
+    py::object value = owner.attr(name);
+    if (!Utf8Of(value.ptr(), text)) {
+        if (!PyErr_Occurred()) WrongType(function, name, "str", value.ptr());
+        throw py::error_already_set();
+    }
+    return text;
+}
+std::size_t ReportCount(const char* function, const py::handle& value, const char* name) {
+    if (!PyLong_Check(value.ptr())) {
+        WrongType(function, name, "int", value.ptr());
+        throw py::error_already_set();
+    }
+    const std::size_t count = PyLong_AsSize_t(value.ptr());
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return count;
+}
+std::map<std::string, std::size_t> ReportCounts(const char* function, const py::handle& owner,
+                                                const char* name) {
+    std::map<std::string, std::size_t> counts;
+    for (py::handle item : py::iter(owner.attr(name).attr("items")())) {
+        std::string key;
+        if (!Utf8Of(item[py::int_(0)].ptr(), key)) {
+            if (!PyErr_Occurred()) WrongType(function, name, "dict[str, int]", item.ptr());
+            throw py::error_already_set();
+        }
+        counts[key] = ReportCount(function, item[py::int_(1)], name);
+    }
+    return counts;
+}
+
+// A DrawingReport of this module as the batch's summary takes it.
+drawing::DrawingReport ReportOf(const char* function, const py::handle& given) {
+    if (!py::isinstance(given, Made().drawingReport)) {
+        WrongType(function, "reports", "DrawingReport", given.ptr());
+        throw py::error_already_set();
+    }
+    drawing::DrawingReport report;
+    report.drawing = ReportText(function, given, "drawing");
+    report.error = ReportText(function, given, "error");
+    report.unwritten = ReportText(function, given, "unwritten");
+    const py::object counts = given.attr("counts");
+    report.ran = !counts.is_none();
+    if (report.ran) {
+        drawing::DrawingSummary& s = report.summary;
+        s.entities = ReportCount(function, counts.attr("entities"), "entities");
+        s.coded = ReportCount(function, counts.attr("coded"), "coded");
+        s.clean = ReportCount(function, counts.attr("clean"), "clean");
+        s.errors = ReportCount(function, counts.attr("errors"), "errors");
+        s.warnings = ReportCount(function, counts.attr("warnings"), "warnings");
+        s.notes = ReportCount(function, counts.attr("notes"), "notes");
+        s.perRule = ReportCounts(function, counts, "per_rule");
+        s.passedOver = ReportCounts(function, counts, "passed_over");
+    }
+    for (py::handle layer : py::iter(given.attr("layers"))) {
+        drawing::GisLayerCount g;
+        g.code = ReportText(function, layer, "code");
+        g.name = ReportText(function, layer, "name");
+        g.exported = ReportCount(function, layer.attr("exported"), "exported");
+        g.refused = ReportCount(function, layer.attr("refused"), "refused");
+        report.gisLayers.push_back(std::move(g));
+    }
+    return report;
+}
+
+std::vector<drawing::DrawingReport> ReportsOf(const char* function, const py::object& reports) {
+    if (py::isinstance(reports, Made().drawingReport)) {
+        WrongType(function, "reports", "an iterable of DrawingReport", reports.ptr());
+        throw py::error_already_set();
+    }
+    std::vector<drawing::DrawingReport> out;
+    for (py::handle report : py::iter(reports)) out.push_back(ReportOf(function, report));
+    return out;
+}
+
+py::object SummaryLine(const py::object& report) {
+    return Str(drawing::FormatSummaryLine(ReportOf("summary_line", report)));
+}
+
+py::object BatchSummary(const py::object& reports) {
+    return Str(drawing::FormatBatchSummary(ReportsOf("batch_summary", reports)));
+}
+
+int BatchExit(const py::object& reports, bool strict, const py::object& errors) {
+    const std::vector<drawing::DrawingReport> all = ReportsOf("batch_exit_code", reports);
+    if (all.empty()) return 2;
+    if (PyUnicode_Check(errors.ptr())) {
+        WrongType("batch_exit_code", "errors", "an iterable of str", errors.ptr());
+        throw py::error_already_set();
+    }
+    int exit = 0;
+    for (py::handle e : py::iter(errors)) {
+        (void)e;
+        exit = 1;
+        break;
+    }
+    for (const drawing::DrawingReport& r : all)
+        exit = drawing::WorseExit(exit, drawing::BatchExitCode(r, strict));
+    return exit;
 }
 
 // --- Entities judged one at a time -----------------------------------------------------------
@@ -498,6 +635,33 @@ void DefineToolTypes(py::module_& m) {
                     {"per_rule", "dict[str, int]", "The findings per rule id."},
                     {"passed_over", "dict[str, int]",
                      "Per DXF entity type, the entities GDAL reads no feature from."}});
+    // The findings of a drawing check: a list (as the check returned before it said what it
+    // counted), with the drawing and its counts as attributes that pickle along with the list.
+    py::dict scope;
+    scope["__builtins__"] = py::module_::import("builtins");
+    scope["__name__"] = "cadxmlcfg";
+    scope["Finding"] = t.finding;
+    py::exec(R"(
+class DrawingFindings(list[Finding]):
+    """The findings of a drawing check, in the report's order: a list of Finding (equal to any
+    list of the same findings), with the drawing they are about and what the check counted."""
+
+    def __init__(self, findings, drawing, counts):
+        """__init__(self, findings: Iterable[Finding], drawing: str, counts: DrawingCounts) -> None"""
+        super().__init__(findings)
+        self._drawing = drawing
+        self._counts = counts
+
+    drawing = property(lambda self: self._drawing, doc="""(self) -> str
+
+The drawing checked, as its findings name it.""")
+    counts = property(lambda self: self._counts, doc="""(self) -> DrawingCounts
+
+What the check saw: entities read, findings per severity and rule.""")
+)",
+             scope);
+    t.drawingFindings = scope["DrawingFindings"];
+    m.attr("DrawingFindings") = t.drawingFindings;
     t.exported = NamedTuple(
         m, "Export", "What an export wrote; immutable.",
         {{"layers", "tuple[ExportedLayer, ...]",
@@ -506,6 +670,27 @@ void DefineToolTypes(py::module_& m) {
          {"counts", "DrawingCounts", "What the run saw."},
          {"unwritten", "str",
           "Why no file was made when the drawing gave no feature to write; else empty."}});
+    t.drawingReport = NamedTuple(
+        m, "DrawingReport",
+        "One drawing of a batch as its summary line sums it up; immutable. Made from a check "
+        "(DrawingReport(found.drawing, found.counts)), an export (DrawingReport(path, "
+        "export.counts, export.layers, export.unwritten)) or a drawing that did not run "
+        "(DrawingReport(path, error=str(raised))).",
+        {{"drawing", "str", "The drawing, as the batch names it."},
+         {"counts", "DrawingCounts | None", "What its run saw; None when it did not run."},
+         {"layers", "tuple[ExportedLayer, ...]", "For an export, what it wrote per GIS layer."},
+         {"unwritten", "str", "For an export, why no file was made; else empty."},
+         {"error", "str", "Why it did not run (counts None); else empty."}},
+        py::make_tuple(py::none(), py::tuple(), "", ""));
+    t.drawingSet = NamedTuple(
+        m, "DrawingSet", "The drawings that paths name, and the paths that name none; immutable.",
+        {{"drawings", "tuple[str, ...]",
+          "In the order of the paths: a file as given (whatever its name); for a folder, the "
+          "drawings below it, sorted by path. A drawing named twice comes once, where first "
+          "named."},
+         {"errors", "tuple[str, ...]",
+          "\"PATH: why\" for each path that is neither a file nor a folder, or a folder without "
+          "a drawing."}});
     t.page = NamedTuple(m, "Page", "A report page written; immutable.",
                         {{"path", "str", "Where it was written."},
                          {"bytes", "int", "Its size."},
@@ -601,10 +786,11 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
             py::arg("ignore") = py::tuple(), py::arg("encoding") = py::none(),
             "check_drawing(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
             "xdata_app: str | None = None, ignore: Iterable[str] = (), encoding: str | None = "
-            "None) -> list[Finding]\n\n"
+            "None) -> DrawingFindings\n\n"
             "Judges every entity of a DXF drawing by the standard and returns the findings in "
             "the report's order: about the drawing's layers first, then the entities in the "
-            "drawing's order. An entity's code is the first string of its extended data under "
+            "drawing's order; the list says what the check counted (counts). An entity's code is "
+            "the first string of its extended data under "
             "the application xdata_app (CADXMLCFG when None). The drawing's texts are read in "
             "encoding (an iconv name), else in the one the drawing says. Raises cadxmlcfg.Error "
             "when the drawing cannot be read.");
@@ -661,6 +847,27 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
         "Iterable[str] = ()) -> EntityJudge\n\nA judge of the entities of one drawing, named "
         "drawing in the findings, by this standard. Raises cadxmlcfg.Error when the standard "
         "does not load.");
+    m.def("find_drawings", &FindDrawingsOf, py::arg("paths"),
+          "find_drawings(paths: Iterable[str | bytes | os.PathLike[str] | os.PathLike[bytes]]) "
+          "-> DrawingSet\n\nThe drawings that files and folders name, as the batch commands of "
+          "cadcfg find them: a file as given; below a folder (its subfolders too, not through "
+          "a symbolic link to a folder), the files named *.dxf, and *.dwg where GDAL reads "
+          "DWG, letter case ignored.");
+    m.def("summary_line", &SummaryLine, py::arg("report"),
+          "summary_line(report: DrawingReport) -> str\n\nThe line that sums up one drawing of "
+          "a batch, as cadcfg's batch commands write it (ending in a newline).");
+    m.def("batch_summary", &BatchSummary, py::arg("reports"),
+          "batch_summary(reports: Iterable[DrawingReport]) -> str\n\nThe end of a batch's "
+          "text, as cadcfg's batch commands write it: a summary line per drawing, in their "
+          "order, then the total.");
+    m.def("batch_exit_code", &BatchExit, py::arg("reports"), py::arg("strict") = false,
+          py::arg("errors") = py::tuple(),
+          "batch_exit_code(reports: Iterable[DrawingReport], strict: bool = False, errors: "
+          "Iterable[str] = ()) -> int\n\nWhat cadcfg's batch commands exit with after these "
+          "drawings: the worst of theirs, a drawing that did not run or wrote nothing counting "
+          "as its error (1); 1 for errors (with strict, warnings too) or for any of errors (the "
+          "paths that named no drawing, DrawingSet.errors), else 0; 2 when there is no "
+          "drawing.");
     m.def("diff", &Diff, py::arg("old"), py::arg("new"),
           "diff(old: Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes], new: "
           "Standard | str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Diff\n\nCompares "

@@ -139,6 +139,42 @@ def test_findings_and_exports_pickle_and_a_pool_ships_them(sample, drawing, tmp_
     assert shipped == [sample.check_drawing(path)] * 2
 
 
+def test_a_check_says_what_it_counted_and_a_batch_sums_the_drawings_up(sample, drawing, tmp_path):
+    path = drawing[0]
+    found = sample.check_drawing(path)
+    assert isinstance(found, list) and type(found) is cadxmlcfg.DrawingFindings
+    exported = sample.export_drawing(path, tmp_path / "out.gpkg")
+    assert (found.drawing, found.counts) == (str(path), exported.counts)
+    shipped = pickle.loads(pickle.dumps(found))
+    assert (type(shipped), shipped, shipped.drawing, shipped.counts) == (type(found), found, found.drawing, found.counts)
+
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "sub" / "B.DXF").write_bytes(path.read_bytes())
+    (tmp_path / "notes.txt").write_text("no drawing")
+    found_set = cadxmlcfg.find_drawings([tmp_path, tmp_path / "none"])
+    assert found_set.drawings == (str(path), str(tmp_path / "sub" / "B.DXF"))
+    assert [e.split(":")[0] for e in found_set.errors] == [str(tmp_path / "none")]
+    with pytest.raises(TypeError):
+        cadxmlcfg.find_drawings(str(tmp_path))
+
+    checked = cadxmlcfg.DrawingReport(found.drawing, found.counts)
+    written = cadxmlcfg.DrawingReport(str(path), exported.counts, exported.layers, exported.unwritten)
+    not_run = cadxmlcfg.DrawingReport("gone.dxf", error="no such file")
+    assert cadxmlcfg.summary_line(not_run).startswith("gone.dxf: not run: ")
+    assert cadxmlcfg.batch_summary([checked, not_run]).splitlines() == [
+        cadxmlcfg.summary_line(checked).rstrip("\n"), cadxmlcfg.summary_line(not_run).rstrip("\n"),
+        cadxmlcfg.batch_summary([checked, not_run]).splitlines()[-1]]
+    assert cadxmlcfg.summary_line(written) != cadxmlcfg.summary_line(checked)  # the features exported
+    clean = checked._replace(counts=checked.counts._replace(errors=0, warnings=1))
+    for reports, kwargs, exit_code in [([], {}, 2), ([checked], {}, 1), ([not_run], {}, 1), ([clean], {}, 0),
+                                       ([clean], {"strict": True}, 1), ([clean], {"errors": ["x: gone"]}, 1)]:
+        assert cadxmlcfg.batch_exit_code(reports, **kwargs) == exit_code, (reports, kwargs)
+    for wrong in ([checked._replace(counts=checked.counts._replace(errors=-1))], [("gone.dxf",)], checked,
+                  [checked._replace(drawing=b"x.dxf")]):
+        with pytest.raises((TypeError, OverflowError)):
+            cadxmlcfg.batch_summary(wrong)
+
+
 def test_the_capabilities_release_the_gil(sample, drawing, tmp_path):
     """As for the queries (test_threads): the main thread sees the worker inside its call only
     if the call released the GIL. The worker calls again until seen (a loaded machine may wake
