@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/Options.h>
 
 namespace cadxmlcfg::tools::drawing {
 
@@ -49,11 +50,27 @@ struct BatchOptions {
 /// calling thread and one at a time, in the order of the drawings, as soon as it and every run
 /// before it are over. A run that throws is a run that did not run (ran false, the exception's
 /// message as its error); a drawing the batch was stopped before is handed on as not run
-/// either, its error saying so. Returns when every run has been handed on.
+/// either, its error saying so and its signal set. Returns when every run has been handed on;
+/// when done throws, no more runs start, and the exception leaves once those running are over.
 CADXMLCFG_TOOLS_API void RunBatch(
     const std::vector<std::string>& drawings, const BatchOptions& options,
     const std::function<DrawingReport(std::size_t, FindingSink&)>& run,
     const std::function<void(DrawingRun&)>& done);
+
+/// Whether the standard holds what a drawing is judged by (the five definitions must load):
+/// false with the reason when not, and then no drawing of a batch can run.
+CADXMLCFG_TOOLS_API bool JudgesDrawings(cadxmlcfg::Standard& standard, std::string& error);
+
+/// Where a batch export writes each drawing's output in a folder: FOLDER/<the drawing's file
+/// name without its extension>, plus the format's extension for a format that writes one
+/// dataset (.gpkg, .sqlite, .gdb), or as a folder of the layers' files for one that writes a
+/// file a layer. Empty with error set when the format is not one the export writes, or when
+/// two drawings would get the same output (letter case ignored), naming both.
+CADXMLCFG_TOOLS_API std::vector<std::string> BatchOutputs(const std::vector<std::string>& drawings,
+                                                          const std::string& folder,
+                                                          const std::string& format,
+                                                          std::string& error,
+                                                          const OptionWords& words = {});
 
 /// What the tool exits with after one drawing: 128 + N when a signal stopped it, 2 when it did
 /// not run or (an export) wrote nothing, 1 when it found errors (with strict, warnings too),
@@ -67,7 +84,8 @@ CADXMLCFG_TOOLS_API int BatchExitCode(const DrawingReport& report, bool strict);
 CADXMLCFG_TOOLS_API int WorseExit(int a, int b);
 
 /// The line that sums up one drawing of a batch: "DRAWING: N entities, N errors, N warnings"
-/// (and notes, and the features exported, where there are), or "DRAWING: not run: why".
+/// (and notes, and the features exported, where there are), or "DRAWING: not run: why" (the
+/// error without the drawing's name where it begins with it).
 CADXMLCFG_TOOLS_API std::string FormatSummaryLine(const DrawingReport& report);
 /// The end of a batch's text: a summary line per drawing, in their order, then the total:
 /// "total: N drawings, N entities, N errors, N warnings" (and notes, and the drawings not run).

@@ -4,12 +4,17 @@
 
 #include <gdal_priv.h>
 
+#include <cadxmlcfg/tools/Options.h>
+#include "tools/drawing/Formats.h"
+#include "tools/drawing/Judge.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -134,32 +139,32 @@ void RunBatch(const std::vector<std::string>& drawings, const BatchOptions& opti
     std::vector<std::optional<DrawingRun>> runs(count);
     std::atomic<std::size_t> next{0};
     std::atomic<int> stopped{0};
+    std::atomic<bool> abandoned{false};  // done threw: nothing more starts
 
+    auto notRun = [&](std::size_t i, std::string error) {
+        DrawingReport report;
+        report.drawing = drawings[i];
+        report.ran = false;
+        report.error = std::move(error);
+        return report;
+    };
     auto work = [&] {
-        for (std::size_t i; (i = next++) < count;) {
+        for (std::size_t i; !abandoned && (i = next++) < count;) {
             DrawingRun one;
             one.index = i;
-            one.report.drawing = drawings[i];
             if (!stopped && options.stopped) stopped = options.stopped();
             if (const int signal = stopped.load()) {
-                one.report.ran = false;
+                one.report = notRun(i, "stopped by signal " + std::to_string(signal) + " (" +
+                                           ::strsignal(signal) + ") before it started");
                 one.report.signal = signal;
-                one.report.error = "stopped by signal " + std::to_string(signal) + " (" +
-                                   ::strsignal(signal) + ") before it started";
             } else {
                 FindingList findings;
                 try {
                     one.report = run(i, findings);
                 } catch (const std::exception& e) {
-                    one.report = DrawingReport();
-                    one.report.drawing = drawings[i];
-                    one.report.ran = false;
-                    one.report.error = e.what();
+                    one.report = notRun(i, e.what());
                 } catch (...) {
-                    one.report = DrawingReport();
-                    one.report.drawing = drawings[i];
-                    one.report.ran = false;
-                    one.report.error = "stopped by an unknown error";
+                    one.report = notRun(i, "stopped by an unknown error");
                 }
                 one.findings = std::move(findings.items);
             }
@@ -171,18 +176,60 @@ void RunBatch(const std::vector<std::string>& drawings, const BatchOptions& opti
 
     std::vector<std::thread> threads;
     threads.reserve(jobs);
-    for (std::size_t t = 0; t < jobs; ++t) threads.emplace_back(work);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::optional<DrawingRun> one;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return runs[i].has_value(); });
-            one = std::move(runs[i]);
-            runs[i].reset();
+    auto joined = [&] {
+        for (std::thread& t : threads) t.join();
+    };
+    try {
+        for (std::size_t t = 0; t < jobs; ++t) threads.emplace_back(work);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::optional<DrawingRun> one;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return runs[i].has_value(); });
+                one = std::move(runs[i]);
+                runs[i].reset();
+            }
+            done(*one);
         }
-        done(*one);
+    } catch (...) {
+        // The threads use what this frame holds: they end before it does.
+        abandoned = true;
+        joined();
+        throw;
     }
-    for (std::thread& t : threads) t.join();
+    joined();
+}
+
+bool JudgesDrawings(cadxmlcfg::Standard& standard, std::string& error) {
+    StandardView view(standard);
+    return view.Ready(error);
+}
+
+std::vector<std::string> BatchOutputs(const std::vector<std::string>& drawings,
+                                      const std::string& folder, const std::string& format,
+                                      std::string& error, const OptionWords& words) {
+    const OutputFormat* kind = FindOutputFormat(format);
+    if (!kind) {
+        error = Spelled(
+            Mention(Option::Format, format) + ": the export writes " + OutputFormatNames(), words);
+        return {};
+    }
+    std::vector<std::string> outputs;
+    std::map<std::string, std::size_t> taken;  // by OutputNameKey, the drawing that has it
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        std::string name = fs::path(drawings[i]).stem().string();
+        if (!kind->folder) name += std::string(".") + kind->extension;
+        const auto placed = taken.emplace(OutputNameKey(name), i);
+        if (!placed.second) {
+            error = drawings[placed.first->second] + " and " + drawings[i] +
+                    " would both be written as " + (fs::path(folder) / name).string() +
+                    " (letter case ignored): give them names of their own, or export them in "
+                    "two runs";
+            return {};
+        }
+        outputs.push_back((fs::path(folder) / name).string());
+    }
+    return outputs;
 }
 
 int ExitCode(const DrawingReport& report, bool strict) {
@@ -202,7 +249,12 @@ int WorseExit(int a, int b) {
 }
 
 std::string FormatSummaryLine(const DrawingReport& report) {
-    if (!report.ran) return report.drawing + ": not run: " + report.error + "\n";
+    if (!report.ran) {
+        // A run's error mostly begins with the drawing's name, which the line gives already.
+        const std::string named = report.drawing + ": ";
+        const bool begins = report.error.compare(0, named.size(), named) == 0;
+        return named + "not run: " + report.error.substr(begins ? named.size() : 0) + "\n";
+    }
     const DrawingSummary& s = report.summary;
     const bool exports = !report.gisLayers.empty() || !report.unwritten.empty();
     return report.drawing + ": " +

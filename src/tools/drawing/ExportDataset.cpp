@@ -87,7 +87,7 @@ bool OutputFits(const OutputFormat& format, const std::string& output,
                 Mention(Option::Output, name.substr(0, name.size() - extension.size())) + ")";
         return false;
     }
-    if (!format.folder && *format.extension && !EndsWith(name, extension)) {
+    if (!format.folder && !format.datasetFiles.empty() && !EndsWith(name, extension)) {
         error = Mention(Option::Output, output) + ": " + driver +
                 " writes a folder whose name ends in " + extension + " (" +
                 Mention(Option::Output, name + extension) + ")";

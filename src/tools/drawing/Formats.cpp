@@ -29,7 +29,7 @@ const std::vector<OutputFormat>& Formats() {
     // clang-format off
     static const std::vector<OutputFormat> formats{
         // driver          folder ext       utf8   name ascii  text reals              laund. bounds
-        {"GPKG",           false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
+        {"GPKG",           false, "gpkg",   true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, F, D, DT, B}, {}, {"gpkg", "gpkg.zip"}, {}, Floats::AsReals, 0},
         // dBase: names of 10 bytes, text of 254, whole numbers of 18 characters, dates without a
         // time, no flags.
@@ -51,7 +51,7 @@ const std::vector<OutputFormat>& Formats() {
          {"gdbtable", "gdbtablx", "gdbindexes", "atx", "spx", "freelist", "horizon"},
          {"gdb", "timestamps"}, Floats::Singles, 0},
         // Names as the standard spells them, not lower-cased.
-        {"SQLite",         false, "",       true,  0,   false, 0,   Reals::Exact,      false, false,
+        {"SQLite",         false, "sqlite", true,  0,   false, 0,   Reals::Exact,      false, false,
          {T, I16, I32, I64, R, R, D, DT, B}, {"LAUNDER=NO"}, {"sqlite", "db"}, {},
          Floats::AsReals, 0},
         // GDAL 3.6 knows no MapInfo charset for UTF-8: text goes out in the Neutral charset,

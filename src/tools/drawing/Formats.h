@@ -20,7 +20,10 @@ struct OutputFormat {
     /// Where the layers go: all in one dataset at OUT, or one file per layer (named after the
     /// layer, with this extension) in a folder OUT.
     bool folder;
-    const char* extension;  ///< of each layer's file (folder), or that OUT must have ("gdb")
+    /// Of each layer's file (folder), else of the dataset's name: the name a batch export gives
+    /// each drawing's output, and the one OUT must have where the dataset is a folder of the
+    /// driver's own files (datasetFiles: "gdb").
+    const char* extension;
     /// Text goes out as UTF-8 and the output says so; else only ASCII text is written.
     bool utf8;
     /// The most bytes a field name may have; 0 for no limit the export knows of.
