@@ -1,7 +1,8 @@
 #pragma once
 
 // The findings of `cadcfg drawing check` and `cadcfg export` written as they are made, in one
-// of the tool's three forms, so that the memory of a run does not grow with its findings.
+// of the tool's forms, so that the memory of a run does not grow with its findings; and those
+// of a batch, a drawing at a time.
 
 #include <cadxmlcfg/tools/Export.h>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include <cadxmlcfg/tools/Drawing.h>
+#include <cadxmlcfg/tools/DrawingBatch.h>
 #include <cadxmlcfg/tools/Output.h>
 
 namespace cadxmlcfg::tools::drawing {
@@ -29,6 +31,28 @@ class CADXMLCFG_TOOLS_API FindingWriter : public FindingSink {
     /// finding was written, else as the list's last element; sarif, with the reason as a
     /// notification of the invocation.
     virtual void Finish(const DrawingReport& report) = 0;
+};
+
+/// The runs of a batch written as RunBatch hands them on, each whole, in one of the tool's
+/// forms. A drawing's object (json, jsonl) is {drawing, ran, error (only when it did not run),
+/// exit, summary: {entities, coded, clean, errors, warnings, notes, perRule, passedOver},
+/// gisLayers: [{code, name, exported, refused}] (export only), unwritten (export only, when
+/// set), findings: [the items of FindingWriter's json list]}.
+class CADXMLCFG_TOOLS_API BatchWriter {
+  public:
+    /// "text": each drawing's finding lines as FindingWriter writes them, a drawing that did
+    /// not run (or wrote nothing) named with why, then FormatBatchSummary;
+    /// "json": one array of the drawings' objects; "jsonl": those objects, one a line;
+    /// "sarif": one SARIF 2.1.0 run, every drawing an entry of its artifacts that its results
+    /// name by index, a drawing that did not run a notification of the invocation.
+    /// exports: the runs are exports (their objects carry gisLayers and unwritten).
+    static std::unique_ptr<BatchWriter> Make(const std::string& format, std::ostream& out,
+                                             bool exports);
+    virtual ~BatchWriter() = default;
+    /// One drawing's run, and the exit it adds to the batch's (its object's exit).
+    virtual void Add(const DrawingRun& run, int exit) = 0;
+    /// Ends the document once every run has been handed on.
+    virtual void Finish() = 0;
 };
 
 }  // namespace cadxmlcfg::tools::drawing

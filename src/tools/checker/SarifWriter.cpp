@@ -23,8 +23,14 @@ std::string Dumped(const Json& j, std::size_t depth) {
     return out;
 }
 
-Json Physical(const std::string& file, long line, long column) {
-    Json physical = {{"artifactLocation", {{"uri", SarifUri(file)}}}};
+Json ArtifactLocation(const std::string& uri, long index) {
+    Json location = {{"uri", uri}};
+    if (index >= 0) location["index"] = index;
+    return location;
+}
+
+Json Physical(const std::string& uri, long index, long line, long column) {
+    Json physical = {{"artifactLocation", ArtifactLocation(uri, index)}};
     if (line > 0) {
         physical["region"] = {{"startLine", line}};
         if (column > 0) physical["region"]["startColumn"] = column;
@@ -79,7 +85,9 @@ void SarifWriter::Add(const Diagnostic& d, const std::vector<LogicalLocation>& l
         if (m_ruleIds[i] == d.rule) result["ruleIndex"] = i;
     result["level"] = SeverityName(d.severity);
     result["message"] = {{"text", d.message}};
-    Json location = {{"physicalLocation", Physical(d.file, d.line, d.column)}};
+    long index = -1;
+    const std::string uri = Uri(d.file, index);
+    Json location = {{"physicalLocation", Physical(uri, index, d.line, d.column)}};
     if (!logical.empty()) {
         Json places = Json::array();
         for (const LogicalLocation& l : logical) {
@@ -95,8 +103,10 @@ void SarifWriter::Add(const Diagnostic& d, const std::vector<LogicalLocation>& l
         Json related = Json::array();
         for (std::size_t i = 0; i < d.related.size(); ++i) {
             const Location& l = d.related[i];
+            long at = -1;
+            const std::string in = Uri(l.file, at);
             related.push_back({{"id", i + 1},
-                               {"physicalLocation", Physical(l.file, l.line, l.column)},
+                               {"physicalLocation", Physical(in, at, l.line, l.column)},
                                {"message", {{"text", l.message}}}});
         }
         result["relatedLocations"] = std::move(related);
@@ -110,15 +120,50 @@ void SarifWriter::Add(const Diagnostic& d, const std::vector<LogicalLocation>& l
           << Dumped(result, kResultDepth);
 }
 
+std::string SarifWriter::Uri(const std::string& file, long& index) const {
+    const std::string uri = SarifUri(file);
+    for (std::size_t i = 0; i < m_artifacts.size(); ++i)
+        if (m_artifacts[i] == uri) index = static_cast<long>(i);
+    return uri;
+}
+
+void SarifWriter::Artifact(const std::string& file) {
+    long index = -1;
+    const std::string uri = Uri(file, index);
+    if (index < 0) m_artifacts.push_back(uri);
+}
+
+void SarifWriter::Notify(const std::string& file, const std::string& message) {
+    m_notes.emplace_back(file, message);
+}
+
 void SarifWriter::Finish(bool ran, const std::string& error) {
     if (m_finished) return;
     m_finished = true;
-    Json invocation = {{"executionSuccessful", ran}};
-    if (!ran)
-        invocation["toolExecutionNotifications"] =
-            Json::array({{{"level", "error"}, {"message", {{"text", error}}}}});
-    m_out << (m_results ? "\n      ],\n" : "],\n") << "      \"invocations\": [\n        "
-          << Dumped(invocation, kResultDepth) << "\n      ]\n    }\n  ]\n}\n";
+    Json invocation = {{"executionSuccessful", ran && m_notes.empty()}};
+    Json notes = Json::array();
+    for (const auto& [file, message] : m_notes) {
+        long index = -1;
+        const std::string uri = Uri(file, index);
+        notes.push_back(
+            {{"level", "error"},
+             {"message", {{"text", message}}},
+             {"locations",
+              Json::array({{{"physicalLocation",
+                             {{"artifactLocation", ArtifactLocation(uri, index)}}}}})}});
+    }
+    if (!ran && (m_notes.empty() || !error.empty()))
+        notes.push_back({{"level", "error"}, {"message", {{"text", error}}}});
+    if (!notes.empty()) invocation["toolExecutionNotifications"] = std::move(notes);
+    m_out << (m_results ? "\n      ],\n" : "],\n");
+    if (!m_artifacts.empty()) {
+        Json artifacts = Json::array();
+        for (const std::string& uri : m_artifacts)
+            artifacts.push_back({{"location", {{"uri", uri}}}});
+        m_out << "      \"artifacts\": " << Dumped(artifacts, kResultDepth - 1) << ",\n";
+    }
+    m_out << "      \"invocations\": [\n        " << Dumped(invocation, kResultDepth)
+          << "\n      ]\n    }\n  ]\n}\n";
     m_out.flush();
 }
 

@@ -32,11 +32,25 @@ class SarifWriter {
     /// known), its related locations, and the logical locations and string properties given.
     void Add(const Diagnostic& finding, const std::vector<LogicalLocation>& logical = {},
              const std::vector<std::pair<std::string, std::string>>& properties = {});
-    /// Ends the log with its invocation: whether the run succeeded, and why not when it did not.
+    /// A file the run looked at, as an entry of the run's artifacts (written at its end); the
+    /// results and notifications in that file then name it by its index. A log without any
+    /// names its files by their uri alone.
+    void Artifact(const std::string& file);
+    /// An error of the run about one of its files (an artifact): a notification of the
+    /// invocation, which then did not succeed.
+    void Notify(const std::string& file, const std::string& message);
+    /// Ends the log with its artifacts and its invocation: whether the run succeeded, and why
+    /// not when it did not (error; with notes of Notify, only where not empty) or the files it
+    /// could not read (Notify).
     void Finish(bool ran, const std::string& error);
 
   private:
+    /// Where a file of a result or a notification lies: its uri, and its artifact's index.
+    std::string Uri(const std::string& file, long& index) const;
+
     std::ostream& m_out;
+    std::vector<std::string> m_artifacts;                      // their uris, in order
+    std::vector<std::pair<std::string, std::string>> m_notes;  // file, message
     std::vector<std::string> m_ruleIds;
     std::size_t m_results = 0;
     bool m_finished = false;
