@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawing commands of cadcfg: `cadcfg drawing check DRAWING` and
-// `cadcfg export DRAWING -o OUT`, added to the tool's command line in one place.
+// The drawing commands of cadcfg: `cadcfg drawing check PATH...` and
+// `cadcfg export PATH... -o OUT`, added to the tool's command line in one place.
 
 #include <set>
 #include <string>
@@ -33,16 +33,27 @@ class DrawingCommands {
     CLI::App& Group() const { return *m_drawing; }
     /// The command takes --format sarif (drawing check does).
     bool TakesSarif() const;
-    /// Runs the command on the standard; format is the tool's --format (text, json or sarif).
-    /// Exit 0 clean, 1 findings that fail, 2 could not run.
+    /// The command takes --format jsonl (drawing check and export do).
+    bool TakesJsonLines() const;
+    /// Runs the command on the standard; format is the tool's --format (text, json, jsonl or
+    /// sarif). One drawing: exit 0 clean, 1 findings that fail, 2 could not run. Several, or a
+    /// folder: the worst of the drawings' (BatchExitCode), 2 when the batch could not run.
     int Run(cadxmlcfg::Standard& standard, const std::string& format);
 
   private:
+    /// One drawing, its findings written as they are made.
+    int RunOne(cadxmlcfg::Standard& standard, const std::string& format);
+    /// The drawings of the paths run as a batch (batch false: the one drawing, in the form of
+    /// a batch, with the exit of one drawing).
+    int RunMany(cadxmlcfg::Standard& standard, const std::string& format, bool batch);
+
     CLI::App* m_drawing = nullptr;
     CLI::App* m_check = nullptr;
     CLI::App* m_export = nullptr;
-    std::string m_path, m_output, m_driver = "GPKG", m_srs, m_app = "CADXMLCFG", m_encoding;
+    std::vector<std::string> m_paths;
+    std::string m_output, m_driver = "GPKG", m_srs, m_app = "CADXMLCFG", m_encoding;
     std::vector<std::string> m_ignored;
+    unsigned m_jobs = 0;
     bool m_strict = false, m_listRules = false, m_overwrite = false, m_quiet = false;
 };
 

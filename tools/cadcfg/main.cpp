@@ -40,7 +40,7 @@ Format FormatInArguments(int argc, char** argv) {
             value = argv[i] + 9;
         else if (std::strcmp(argv[i], "--") == 0)
             break;
-        if (value == "json") format = Format::Json;
+        if (value == "json" || value == "jsonl") format = Format::Json;
         if (value == "sarif") format = Format::Sarif;
     }
     return format;
@@ -63,10 +63,11 @@ int Run(int argc, char** argv) {
                    "else the cfg directory beside libcadxmlcfg.so")
         ->type_name("DIR");
     app.add_option("--format", format,
-                   "text (default), json (one JSON document on standard output), sarif "
-                   "(check only) or markdown (describe only)")
+                   "text (default), json (one JSON document on standard output), jsonl "
+                   "(drawing check and export only: a JSON object a drawing, one a line), "
+                   "sarif (check and drawing check only) or markdown (describe only)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"text", "json", "sarif", "markdown"}));
+        ->check(CLI::IsMember({"text", "json", "jsonl", "sarif", "markdown"}));
 
     std::string definition, key, queryName;
     std::vector<std::string> queryArgs, ignored;
@@ -180,10 +181,10 @@ int Run(int argc, char** argv) {
                             std::string(e.what()) + ". " + help + " the usage.");
     }
 
-    context.format = format == "json"       ? Format::Json
-                     : format == "sarif"    ? Format::Sarif
-                     : format == "markdown" ? Format::Markdown
-                                            : Format::Text;
+    context.format = format == "json" || format == "jsonl" ? Format::Json
+                     : format == "sarif"                   ? Format::Sarif
+                     : format == "markdown"                ? Format::Markdown
+                                                           : Format::Text;
     if (context.format == Format::Markdown && !describe->parsed()) {
         context.format = Format::Text;
         return cadcfg::Fail(context, cadcfg::kUsage,
@@ -194,6 +195,12 @@ int Run(int argc, char** argv) {
         context.format = Format::Text;  // no SARIF log for a command that writes none
         return cadcfg::Fail(context, cadcfg::kUsage,
                             "--format sarif is for `cadcfg check` and `cadcfg drawing check` "
+                            "only; use text or json here.");
+    }
+    if (format == "jsonl" && !drawings.TakesJsonLines()) {
+        context.format = Format::Text;  // no lines of JSON from a command that writes none
+        return cadcfg::Fail(context, cadcfg::kUsage,
+                            "--format jsonl is for `cadcfg drawing check` and `cadcfg export` "
                             "only; use text or json here.");
     }
     // The commands that read no standard of --cfg.
