@@ -7,6 +7,7 @@
 #include <cadxmlcfg/tools/Options.h>
 #include "tools/drawing/Formats.h"
 #include "tools/drawing/Judge.h"
+#include "tools/drawing/Reader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,7 +91,7 @@ std::size_t Exported(const DrawingReport& report) {
 }  // namespace
 
 DrawingSet FindDrawings(const std::vector<std::string>& paths) {
-    GDALAllRegister();
+    RegisterDrivers();
     const bool dwg = GDALGetDriverByName("DWG") != nullptr;
     DrawingSet set;
     std::set<std::string> seen;
@@ -130,7 +131,7 @@ void RunBatch(const std::vector<std::string>& drawings, const BatchOptions& opti
               const std::function<void(DrawingRun&)>& done) {
     const std::size_t count = drawings.size();
     if (count == 0) return;
-    GDALAllRegister();  // once, before the threads read drawings
+    RegisterDrivers();  // before the threads read drawings
     const std::size_t jobs =
         std::min<std::size_t>(count, options.jobs ? options.jobs : DefaultJobs());
 

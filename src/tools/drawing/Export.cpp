@@ -14,6 +14,7 @@
 #include <cadxmlcfg/tools/Options.h>
 #include "tools/drawing/ExportDataset.h"
 #include "tools/drawing/Placing.h"
+#include "tools/drawing/Reader.h"
 #include "tools/drawing/Walk.h"
 
 namespace cadxmlcfg::tools::drawing {
@@ -34,7 +35,7 @@ DrawingReport Export(cadxmlcfg::Standard& standard, const ExportOptions& options
     std::string error;
     if (!view.Ready(error)) return fail(error);
 
-    GDALAllRegister();
+    RegisterDrivers();
     const OutputFormat* format = FindOutputFormat(options.format);
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(options.format.c_str());
     if (!format || !driver)

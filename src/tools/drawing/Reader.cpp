@@ -25,12 +25,12 @@
 
 namespace cadxmlcfg::tools::drawing {
 
-namespace {
-
 void RegisterDrivers() {
     static std::once_flag once;
     std::call_once(once, [] { GDALAllRegister(); });
 }
+
+namespace {
 
 // A configuration option of GDAL for this thread, for as long as the object lives.
 class ScopedOption {

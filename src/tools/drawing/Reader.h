@@ -15,6 +15,10 @@
 
 namespace cadxmlcfg::tools::drawing {
 
+/// GDAL's drivers, registered once for the process: registering them again reorders GDAL's
+/// list of drivers, which another thread may be going through to open a dataset.
+void RegisterDrivers();
+
 /// What the sections before the entities say.
 struct DrawingHeader {
     enum class Kind { AsciiDxf, BinaryDxf, Dwg } kind = Kind::AsciiDxf;
