@@ -12,10 +12,8 @@ to load and to search. Exit 77 (skipped) when there is no Chromium.
 """
 
 import argparse
-import base64
 import json
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -23,123 +21,15 @@ import tempfile
 import time
 import xml.parsers.expat
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from devtools import NEXT_FRAME, SKIP, Browser, chromium  # noqa: E402
 
 
-def chromium():
-    """The browser's own binary (the Debian wrapper script also works), or None."""
-    for candidate in (os.environ.get('CHROMIUM'), '/usr/lib/chromium/chromium',
-                      shutil.which('chromium'), shutil.which('chromium-browser')):
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    return None
-
-
-class Browser:
-    """One headless Chromium with one page, spoken to over --remote-debugging-pipe: JSON
-    messages ended by NUL, written to its descriptor 3 and read from its descriptor 4."""
-
-    def __init__(self, binary, profile):
-        to_child, self.writer = os.pipe()
-        self.reader, from_child = os.pipe()
-
-        def descriptors():
-            os.dup2(to_child, 3)
-            os.dup2(from_child, 4)
-
-        self.process = subprocess.Popen(
-            [binary, '--headless', '--no-sandbox', '--disable-gpu', '--remote-debugging-pipe',
-             '--no-first-run', '--no-default-browser-check', '--user-data-dir=' + profile,
-             '--window-size=1280,900', 'about:blank'],
-            pass_fds=(3, 4), preexec_fn=descriptors, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(to_child)
-        os.close(from_child)
-        self.buffer, self.pending, self.last = b'', [], 0
-        target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
-        self.session = self.call('Target.attachToTarget',
-                                 {'targetId': target, 'flatten': True})['sessionId']
-        for domain in ('Page.enable', 'DOM.enable', 'CSS.enable'):
-            self.call(domain, page=True)
-        self.call('Emulation.setDeviceMetricsOverride',
-                  {'width': 1280, 'height': 900, 'deviceScaleFactor': 1, 'mobile': False},
-                  page=True)
-
-    def call(self, method, params=None, page=False, timeout=600):
-        self.last += 1
-        message = {'id': self.last, 'method': method, 'params': params or {}}
-        if page:
-            message['sessionId'] = self.session
-        data = json.dumps(message).encode() + b'\0'
-        while data:
-            data = data[os.write(self.writer, data):]
-        reply = self.wait(lambda m: m.get('id') == self.last, timeout)
-        if 'error' in reply:
-            raise RuntimeError('%s: %s' % (method, reply['error']))
-        return reply['result']
-
-    def wait(self, wanted, timeout=600):
-        deadline = time.time() + timeout
-        while True:
-            for i, message in enumerate(self.pending):
-                if wanted(message):
-                    return self.pending.pop(i)
-            left = deadline - time.time()
-            if left <= 0:
-                raise TimeoutError('the browser did not answer')
-            if not select.select([self.reader], [], [], left)[0]:
-                continue
-            chunk = os.read(self.reader, 1 << 20)
-            if not chunk:
-                raise RuntimeError('the browser ended')
-            self.buffer += chunk
-            *complete, self.buffer = self.buffer.split(b'\0')
-            self.pending += [json.loads(m) for m in complete if m]
-
-    def open(self, path):
-        """Opens a file from disk and waits for its load event; returns the seconds it took."""
-        self.pending = [m for m in self.pending if m.get('method') != 'Page.loadEventFired']
-        start = time.time()
-        self.call('Page.navigate', {'url': 'file://' + os.path.abspath(path)}, page=True)
-        self.wait(lambda m: m.get('method') == 'Page.loadEventFired')
-        return time.time() - start
-
-    def js(self, expression):
-        result = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
-                                                'awaitPromise': True}, page=True)
-        if 'exceptionDetails' in result:
-            raise RuntimeError(json.dumps(result['exceptionDetails'])[:2000])
-        return result['result'].get('value')
-
-    def type(self, text):
-        """Types text into the search box as a person would, and waits for the next frame."""
-        self.js("document.getElementById('q').focus(); document.getElementById('q').select()")
-        self.call('Input.insertText', {'text': text}, page=True)
-        self.js('new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)))')
-
-    def fonts(self, selector):
-        """The families of the fonts that draw the text of the element."""
-        root = self.call('DOM.getDocument', page=True)['root']['nodeId']
-        node = self.call('DOM.querySelector', {'nodeId': root, 'selector': selector},
-                         page=True)['nodeId']
-        found = self.call('CSS.getPlatformFontsForNode', {'nodeId': node}, page=True)['fonts']
-        return [f['familyName'] for f in found]
-
-    def save(self, method, params, path):
-        data = base64.b64decode(self.call(method, params, page=True)['data'])
-        with open(path, 'wb') as out:
-            out.write(data)
-        return data
-
-    def close(self):
-        try:
-            self.call('Browser.close', timeout=20)
-        except (RuntimeError, TimeoutError, OSError):
-            pass
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+def type_search(browser, text):
+    """Types text into the search box as a person would, and waits for the next frame."""
+    browser.js("document.getElementById('q').focus(); document.getElementById('q').select()")
+    browser.call('Input.insertText', {'text': text}, page=True)
+    browser.js(NEXT_FRAME)
 
 
 class Test:
@@ -261,13 +151,13 @@ def sample(test, browser):
                'sample: the search box does not show')
     for typed, query, row in (('110101', '110101', 'entity-110101'),
                               ('KZD', 'kzd', 'layer-KZD')):
-        browser.type(typed)
+        type_search(browser, typed)
         shown = browser.js(SHOWN % json.dumps(query))
         test.check(shown['strays'] == 0 and 0 < shown['shown'] < shown['rows'],
                    'sample: typing %s shows %s' % (typed, shown))
         test.check(browser.js('document.getElementById(%s).checkVisibility()' % json.dumps(row)),
                    'sample: typing %s hides #%s' % (typed, row))
-    browser.type('')
+    type_search(browser, '')
     shown = browser.js(SHOWN % json.dumps(''))
     test.check(shown['shown'] == shown['rows'], 'sample: an empty search hides rows: %s' % shown)
 
