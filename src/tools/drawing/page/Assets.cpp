@@ -68,7 +68,10 @@ const char kScript[] = R"js(
   'use strict';
   document.documentElement.classList.add('scripted');
   function each(list, f) { Array.prototype.forEach.call(list, f); }
-  function box(text) { return text.trim().split(/[\s,]+/).map(Number); }
+  // A viewBox as SVG reads one: a sign also separates numbers ("-20001-20001 665002 1040002").
+  function box(text) {
+    return (text.match(/[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/g) || []).map(Number);
+  }
 
   each(document.querySelectorAll('section.drawing'), function (section) {
     var svg = section.querySelector('svg.plan');
