@@ -133,9 +133,10 @@ class Browser:
     def node_fonts(self, expression):
         """The families of the fonts that draw the text of the element an expression gives."""
         self.call('DOM.getDocument', page=True)
-        found = self.call('Runtime.evaluate', {'expression': expression}, page=True)['result']
-        if 'objectId' not in found:
+        found = self.call('Runtime.evaluate', {'expression': expression}, page=True)
+        if 'exceptionDetails' in found or found['result'].get('subtype') != 'node':
             return []
+        found = found['result']
         node = self.call('DOM.requestNode', {'objectId': found['objectId']}, page=True)['nodeId']
         found = self.call('CSS.getPlatformFontsForNode', {'nodeId': node}, page=True)['fonts']
         return [f['familyName'] for f in found]
