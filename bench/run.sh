@@ -6,13 +6,17 @@
 #
 #   --quick   the smallest size only, each benchmark once: a check that every benchmark still
 #             builds and runs (seconds). Its timings mean nothing. The language server's
-#             benchmark then changes each file once, on the sample and 1,000 records.
+#             benchmark then changes each file once, on the sample and 1,000 records; the
+#             drawings' benchmark (batch_bench.py) checks 4 copies of a small drawing with -j 1
+#             and -j 2 and writes the page of a small drawing.
 #   (none)    every size: 1,000, 10,000, 20,000 and 100,000 records (1,000, 10,000 and
 #             100,000 for loading and memory; the literal listings, which take up to a minute
 #             each at 100,000 records and decide no target there, up to 20,000), lookups
 #             repeated three times; the language server's benchmark (lsp_bench.py) on the sample
-#             and 20,000 records a file, with the generator's faults and without. Use a Release
-#             build (cmake --preset bench).
+#             and 20,000 records a file, with the generator's faults and without; the drawings'
+#             benchmark: a batch of 32 drawings of 20,000 entities with -j 1, 2, 4, ... up to the
+#             cores, and the page of drawings of 100,000 entities. Use a Release build (cmake
+#             --preset bench).
 #
 # The JSON results stay in BUILD_DIR/bench-results. The exit code reports a benchmark that
 # failed to run, never a target that was missed.
@@ -33,8 +37,9 @@ case "${1:-}" in
 esac
 
 bin=$build/bin
-# The server the language server's benchmark drives: $CADCFG when set (a quick pass may take
-# the development build's, whose timings mean nothing there either), else the build's own.
+# The tool the language server's and the drawings' benchmarks drive: $CADCFG when set (a quick
+# pass may take the development build's, whose timings mean nothing there either), else the
+# build's own.
 cadcfg=${CADCFG:-$build/bin/cadcfg}
 for program in cadxmlcfg_bench_getters cadxmlcfg_bench_load cadxmlcfg_bench_facade \
     cadxmlcfg_bench_summary cadxmlcfg_bench_write_standard; do
@@ -92,4 +97,14 @@ else
     /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --cadcfg "$cadcfg" | tee "$results/lsp.txt"
     echo "== lsp --no-faults"
     /usr/bin/python3 "$here/lsp_bench.py" --bin "$bin" --cadcfg "$cadcfg" --no-faults | tee "$results/lsp-no-faults.txt"
+fi
+
+# Many drawings at once and a drawing's page, through the tool.
+echo
+if [ ${#quick[@]} -gt 0 ]; then
+    echo "== batch --quick"
+    /usr/bin/python3 "$here/batch_bench.py" --cadcfg "$cadcfg" --quick | tee "$results/batch-quick.txt"
+else
+    echo "== batch"
+    /usr/bin/python3 "$here/batch_bench.py" --cadcfg "$cadcfg" | tee "$results/batch.txt"
 fi
