@@ -177,7 +177,7 @@ TEST(DrawingPage, TheTableHoldsTheChecksFindingsAndThePlanPlacesThemInTheirLayer
             if (HasClass(row, "unplaced")) continue;
             ++placed;
             std::vector<xmlNode*> elements;
-            for (xmlNode* e : Find(section, "g", "finding"))
+            for (xmlNode* e : Find(section, "path", "finding"))
                 if (Attr(e, "data-handle") == d.handle) elements.push_back(e);
             ASSERT_EQ(elements.size(), 1u) << d.handle;
             const xmlNode* layer = Ancestor(elements.front(), "g", "layer");
@@ -260,7 +260,7 @@ TEST(DrawingPage, TextsThatLookLikeMarkupStayText) {
             continue;
         }
         ++placed;
-        for (xmlNode* e : Find(sections[0], "g", "finding"))
+        for (xmlNode* e : Find(sections[0], "path", "finding"))
             if (Attr(e, "data-handle") == Attr(row, "data-handle")) {
                 EXPECT_EQ(Attr(Ancestor(e, "g", "layer"), "data-layer"), Attr(row, "data-layer"));
             }

@@ -40,14 +40,17 @@ svg.plan.dragging{cursor:grabbing}
 .plan path{fill:none;stroke-width:1px;vector-effect:non-scaling-stroke;stroke-linecap:round;
 stroke-linejoin:round}
 .plan path.dots{stroke-width:4px}
-.plan .finding .halo{stroke-width:9px;stroke-opacity:.4;stroke-dasharray:none}
-.plan .finding .fig{stroke-width:2px}
-.plan .finding .mark{stroke-width:16px;stroke-opacity:.3}
-.plan .finding.error .halo,.plan .finding.error .mark{stroke:var(--err)}
-.plan .finding.warning .halo,.plan .finding.warning .mark{stroke:var(--warn)}
-.plan .finding.note .halo,.plan .finding.note .mark{stroke:var(--note)}
-.plan .finding.selected .halo{stroke:var(--sel);stroke-opacity:.75;stroke-width:12px}
-.plan .finding.selected .mark{stroke:var(--sel);stroke-opacity:.5;stroke-width:28px}
+.plan path.halo{stroke-width:9px;stroke-opacity:.4}
+.plan path.mark{stroke-width:14px;stroke-opacity:.3}
+.plan .halo.error,.plan .mark.error{stroke:var(--err)}
+.plan .halo.warning,.plan .mark.warning{stroke:var(--warn)}
+.plan .halo.note,.plan .mark.note{stroke:var(--note)}
+.plan path.finding{stroke-width:2px}
+.plan path.finding.dots{stroke-width:5px}
+.plan path.finding.selected{stroke-width:3px}
+.plan .selection path{stroke:var(--sel);pointer-events:none}
+.plan .selection .outline{stroke-width:12px;stroke-opacity:.6}
+.plan .selection .dot{stroke-width:30px;stroke-opacity:.45}
 .filters{display:flex;gap:14px;align-items:center;margin:4px 0}
 .filters select{font:inherit}
 table.findings td.sev{font-weight:600}
@@ -77,6 +80,7 @@ const char kScript[] = R"js(
     var svg = section.querySelector('svg.plan');
     var groups = svg ? svg.querySelectorAll('g.layer') : [];
     var toggles = section.querySelectorAll('input.layer-toggle');
+    var selected = [], overlay = null, SVG = 'http://www.w3.org/2000/svg';
     function groupOf(layer) {
       for (var i = 0; i < groups.length; ++i)
         if (groups[i].getAttribute('data-layer') === layer) return groups[i];
@@ -85,6 +89,8 @@ const char kScript[] = R"js(
     function show(layer, shown) {
       var g = groupOf(layer);
       if (g) g.style.display = shown ? '' : 'none';
+      if (g && overlay && selected.length && selected[0].parentNode === g)
+        overlay.style.display = shown ? '' : 'none';
       each(toggles, function (t) { if (t.getAttribute('data-layer') === layer) t.checked = shown; });
     }
     each(toggles, function (t) {
@@ -141,23 +147,32 @@ const char kScript[] = R"js(
 
     // A finding's row brings its entity into view, centred, and marks it.
     var marks = {};
-    if (svg) each(svg.querySelectorAll('g.finding'), function (m) { marks[m.getAttribute('data-mark')] = m; });
-    var selected = [];
+    if (svg) each(svg.querySelectorAll('.finding'), function (m) { marks[m.getAttribute('data-mark')] = m; });
     function select(row) {
       var mark = marks[row.getAttribute('data-mark')];
       if (!svg || !mark) return;
       var g = mark.parentNode;
       if (g && g.style && g.style.display === 'none') show(g.getAttribute('data-layer'), true);
-      var figure = mark.querySelector('.fig') || mark;
-      var b = figure.getBBox();
+      if (overlay) overlay.style.display = '';
+      var b = mark.getBBox();
       // Enlarged where small, the whole of it where large: at least a five-hundredth of the plan.
-      var size = Math.min(home[2], Math.max(b.width * 4, b.height * 4, home[2] / 500));
+      var size = Math.min(home[2], Math.max(b.width * 1.6, b.height * 1.6, home[2] / 500));
       var cx = b.x + b.width / 2, cy = b.y + b.height / 2;
       setView([cx - size / 2, cy - size / 2, size, size]);
       each(selected, function (s) { s.classList.remove('selected'); });
       mark.classList.add('selected');
       row.classList.add('selected');
       selected = [mark, row];
+      // Drawn over every layer: the entity's outline and a dot at its middle.
+      if (!overlay) {
+        overlay = document.createElementNS(SVG, 'g');
+        overlay.setAttribute('class', 'selection');
+        overlay.appendChild(document.createElementNS(SVG, 'path')).setAttribute('class', 'outline');
+        overlay.appendChild(document.createElementNS(SVG, 'path')).setAttribute('class', 'dot');
+        svg.appendChild(overlay);
+      }
+      overlay.firstChild.setAttribute('d', mark.getAttribute('d') || '');
+      overlay.lastChild.setAttribute('d', 'M' + cx + ' ' + cy + 'h0');
       var r = svg.getBoundingClientRect();
       if (r.top < 0 || r.bottom > window.innerHeight) svg.scrollIntoView({ block: 'center' });
     }

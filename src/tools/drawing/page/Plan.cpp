@@ -354,11 +354,12 @@ void Plan::WriteSvg(report::Markup& html) const {
     const long long h = std::max<long long>(mapping.Y(m_minY), 1);
     // A margin, so that what lies on the edge is drawn whole.
     const long long margin = std::max(w, h) / 50 + 1;
+    // Blanks between the numbers, as a reader of the attribute expects them.
     std::string view;
-    Int(view, -margin, false);
-    Int(view, -margin, true);
-    Int(view, w + 2 * margin, true);
-    Int(view, h + 2 * margin, true);
+    for (const long long n : {-margin, -margin, w + 2 * margin, h + 2 * margin}) {
+        if (!view.empty()) view += ' ';
+        Int(view, n, false);
+    }
     html.Raw("<svg class=\"plan\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"");
     html.Raw(view);
     html.Raw("\" data-home=\"");
@@ -378,10 +379,14 @@ void Plan::WriteSvg(report::Markup& html) const {
             html.Raw(data.Text());
             html.Raw("\"/>");
         }
+        // Under the entities with a finding, their outlines and the dots that mark them, one
+        // path a severity; above, each entity as an element of its own.
+        PathData halos[3] = {PathData(mapping), PathData(mapping), PathData(mapping)};
+        std::string dots[3];
         for (const std::size_t m : layer.marks) {
             const Mark& mark = m_marks[m];
-            PathData data(mapping);
-            data.Add(mark.figure);
+            const int severity = static_cast<int>(mark.severity);
+            halos[severity].Add(mark.figure);
             long long minX = 0, minY = 0, maxX = 0, maxY = 0;
             for (std::size_t i = 0; i + 1 < mark.figure.xy.size(); i += 2) {
                 const long long x = mapping.X(mark.figure.xy[i]),
@@ -395,24 +400,39 @@ void Plan::WriteSvg(report::Markup& html) const {
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-            html.Raw("<g class=\"finding ");
+            dots[severity] += 'M';
+            Int(dots[severity], (minX + maxX) / 2, false);
+            Int(dots[severity], (minY + maxY) / 2, true);
+            dots[severity] += "h0";
+        }
+        for (int severity = 2; severity >= 0; --severity) {
+            if (dots[severity].empty()) continue;
+            const char* name = SeverityClass(static_cast<Severity>(severity));
+            html.Raw("<path class=\"halo ");
+            html.Raw(name);
+            html.Raw("\" d=\"");
+            html.Raw(halos[severity].Text());
+            html.Raw("\"/><path class=\"mark ");
+            html.Raw(name);
+            html.Raw("\" d=\"");
+            html.Raw(dots[severity]);
+            html.Raw("\"/>");
+        }
+        for (const std::size_t m : layer.marks) {
+            const Mark& mark = m_marks[m];
+            PathData data(mapping);
+            data.Add(mark.figure);
+            html.Raw(mark.dots ? "<path class=\"finding dots " : "<path class=\"finding ");
             html.Raw(SeverityClass(mark.severity));
             html.Raw("\" data-handle=\"");
             html.Text(mark.handle);
             html.Raw("\" data-mark=\"");
             html.Number(m);
-            html.Raw("\"><path class=\"halo\" d=\"");
-            html.Raw(data.Text());
-            html.Raw(mark.dots ? "\"/><path class=\"fig dots\"" : "\"/><path class=\"fig\"");
+            html.Raw("\"");
             StrokeAttributes(html, mark.stroke);
             html.Raw(" d=\"");
             html.Raw(data.Text());
-            html.Raw("\"/><path class=\"mark\" d=\"M");
-            std::string centre;
-            Int(centre, (minX + maxX) / 2, false);
-            Int(centre, (minY + maxY) / 2, true);
-            html.Raw(centre);
-            html.Raw("h0\"/></g>");
+            html.Raw("\"/>");
         }
         html.Raw("</g>");
     }
