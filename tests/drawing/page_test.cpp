@@ -93,8 +93,8 @@ struct WrittenPage {
 };
 
 WrittenPage Write(const std::vector<std::string>& drawings, const std::string& output,
-                  bool overwrite = false) {
-    cadxmlcfg::Standard standard{CComString(SampleStandard())};
+                  bool overwrite = false, const std::string& cfg = SampleStandard()) {
+    cadxmlcfg::Standard standard{CComString(cfg)};
     PageOptions options;
     options.drawings = drawings;
     options.output = output;
@@ -301,6 +301,11 @@ TEST(DrawingPage, ReplacesOnlyItsOwnEarlierPageOrWhenTold) {
             EXPECT_EQ(ReadFile(c.output), before) << c.output;
         }
     }
+    // A standard that judges no drawing: no page at all.
+    const testing_support::TempDir empty;
+    const WrittenPage none = Write({sheet}, dir.File("none.html"), false, empty.path());
+    EXPECT_EQ(none.written.refusal, Refusal::Standard) << none.written.error;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.html")));
     // Told to, it replaces another file; nothing is left beside it.
     EXPECT_TRUE(Write({sheet}, other, true).written.written);
     EXPECT_NE(ReadFile(other).find(kPageGeneratorMeta), std::string::npos);

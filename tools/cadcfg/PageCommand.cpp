@@ -75,8 +75,9 @@ int PageCommand::Run(cadxmlcfg::Standard& standard) {
     }
     if (m_app.empty()) return Fail("--xdata-app needs a name.");
     const DrawingSet set = FindDrawings(m_paths);
+    // A path that names no drawing is an error of the run, as in a batch check; the others
+    // are shown all the same.
     for (const std::string& e : set.errors) Err("cadcfg: drawing report: " + e + "\n");
-    if (!set.errors.empty()) return kCannotRun;
     if (set.drawings.empty()) return Fail("no drawing to show.");
 
     PageOptions options;
@@ -101,12 +102,13 @@ int PageCommand::Run(cadxmlcfg::Standard& standard) {
             error = "-o " + m_output +
                     ": it exists and is no page of cadcfg drawing report; --overwrite replaces "
                     "it, or name another file";
-        else if (written.refusal != Refusal::Unwritable && written.refusal != Refusal::NoDrawing)
+        else if (written.refusal != Refusal::Unwritable && written.refusal != Refusal::NoDrawing &&
+                 written.refusal != Refusal::Standard)
             error = "-o " + error;
         return Fail(error);
     }
     std::size_t entities = 0, findings = 0;
-    int exit = 0;
+    int exit = set.errors.empty() ? 0 : 1;
     for (const DrawingReport& r : written.reports) {
         entities += r.summary.entities;
         findings += r.summary.Findings();

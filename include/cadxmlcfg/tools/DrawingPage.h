@@ -48,7 +48,16 @@ struct PageOptions {
 struct PageWritten {
     bool written = false;
     /// Why nothing was written, for a front end that says it in its own words.
-    enum class Refusal { None, NoDrawing, Drawing, DefinitionFile, Folder, NotAPage, Unwritable };
+    enum class Refusal {
+        None,
+        NoDrawing,
+        Standard,
+        Drawing,
+        DefinitionFile,
+        Folder,
+        NotAPage,
+        Unwritable
+    };
     Refusal refusal = Refusal::None;
     /// Why nothing was written, as "PATH: why", in words that name no option of a front end.
     std::string error;
@@ -63,7 +72,8 @@ struct PageWritten {
 /// options.output as WriteReplacing writes: never over one of the drawings or as a file named
 /// as a file of the standard, over an existing file only when it is an earlier page of this
 /// kind or with options.overwrite. A drawing that cannot be read is shown as such; the others
-/// are shown all the same.
+/// are shown all the same. Nothing is written when the standard lacks what a drawing is judged
+/// by (JudgesDrawings).
 CADXMLCFG_TOOLS_API PageWritten WriteDrawingPage(cadxmlcfg::Standard& standard,
                                                  const PageOptions& options);
 

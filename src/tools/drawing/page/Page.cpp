@@ -195,6 +195,7 @@ PageWritten WriteDrawingPage(cadxmlcfg::Standard& standard, const PageOptions& o
     };
     if (options.drawings.empty()) return refused(Refusal::NoDrawing, "no drawing to show");
     std::string error;
+    if (!JudgesDrawings(standard, error)) return refused(Refusal::Standard, error);
     const Refusal refusal = MayWrite(options.output, options.drawings, options.overwrite, error);
     if (refusal != Refusal::None) return refused(refusal, error);
 
