@@ -331,6 +331,26 @@ py::object FindDrawingsOf(const py::object& paths) {
     return Made().drawingSet(TextsOf(set.drawings), TextsOf(set.errors));
 }
 
+py::list BatchOutputsOf(const py::object& drawings, const py::object& folder,
+                        const std::string& format) {
+    const std::vector<std::string> given = PathsOf("batch_outputs", drawings);
+    const std::string where = PathBytes(folder);
+    std::string error;
+    // The mentions of options stay marked, to be spelled as arguments.
+    const std::vector<std::string> outputs =
+        drawing::BatchOutputs(given, where, format, error, &tools::Mention);
+    if (outputs.empty() && !given.empty()) Raise(error);
+    py::list out;
+    for (const std::string& output : outputs) out.append(Str(output));
+    return out;
+}
+
+void ReadyForDrawings(const py::object& standard) {
+    const StandardArgument given = StandardOf(standard);
+    std::string error;
+    if (!Released([&] { return drawing::JudgesDrawings(*given.standard, error); })) Raise(error);
+}
+
 // A field of a report given from Python: a text, or a count (an int of 0 or more).
 std::string ReportText(const char* function, const py::handle& owner, const char* name) {
     std::string text;
@@ -853,6 +873,21 @@ void DefineTools(py::module_& m, py::class_<Holder>& cls) {
           "cadcfg find them: a file as given; below a folder (its subfolders too, not through "
           "a symbolic link to a folder), the files named *.dxf, and *.dwg where GDAL reads "
           "DWG, letter case ignored.");
+    m.def("batch_outputs", &BatchOutputsOf, py::arg("drawings"), py::arg("folder"),
+          py::arg("format") = "GPKG",
+          "batch_outputs(drawings: Iterable[str | bytes | os.PathLike[str] | "
+          "os.PathLike[bytes]], folder: str | bytes | os.PathLike[str] | os.PathLike[bytes], "
+          "format: str = 'GPKG') -> list[str]\n\nWhere the batch export (cadcfg export -o "
+          "FOLDER) writes each drawing's output in folder, in the drawings' order: named after "
+          "the drawing, with the format's extension where the format writes one dataset. "
+          "Raises cadxmlcfg.Error for a format the export does not write, or when two drawings "
+          "would get the same output.");
+    m.def("ready_for_drawings", &ReadyForDrawings, py::arg("standard"),
+          "ready_for_drawings(standard: Standard | str | bytes | os.PathLike[str] | "
+          "os.PathLike[bytes]) -> None\n\nLoads the definitions that a drawing is judged by, of "
+          "a Standard or the directory of one; raises cadxmlcfg.Error with the reason when one "
+          "does not load, and then no drawing can be checked or exported (a batch stops before "
+          "its first), OSError for a directory that does not exist.");
     m.def("summary_line", &SummaryLine, py::arg("report"),
           "summary_line(report: DrawingReport) -> str\n\nThe line that sums up one drawing of "
           "a batch, as cadcfg's batch commands write it (ending in a newline).");

@@ -156,6 +156,18 @@ def test_a_check_says_what_it_counted_and_a_batch_sums_the_drawings_up(sample, d
     assert [e.split(":")[0] for e in found_set.errors] == [str(tmp_path / "none")]
     with pytest.raises(TypeError):
         cadxmlcfg.find_drawings(str(tmp_path))
+    # Each drawing's output in a folder, named after it, as the batch export names them.
+    assert cadxmlcfg.batch_outputs(found_set.drawings, tmp_path / "out") == [
+        str(tmp_path / "out" / "small.gpkg"), str(tmp_path / "out" / "B.gpkg")]
+    assert cadxmlcfg.batch_outputs([path], "out", format="ESRI Shapefile") == ["out/small"]
+    for drawings, kwargs, said in [([path, tmp_path / "sub" / "SMALL.dxf"], {}, "SMALL.gpkg"),
+                                   ([path], {"format": "Nope"}, "format='Nope'")]:
+        with pytest.raises(cadxmlcfg.Error, match=said):
+            cadxmlcfg.batch_outputs(drawings, "out", **kwargs)
+    cadxmlcfg.ready_for_drawings(sample)
+    for standard in (cadxmlcfg.Standard(tmp_path), tmp_path):
+        with pytest.raises(cadxmlcfg.Error, match="CADLayerSet.xml"):
+            cadxmlcfg.ready_for_drawings(standard)
 
     checked = cadxmlcfg.DrawingReport(found.drawing, found.counts)
     written = cadxmlcfg.DrawingReport(str(path), exported.counts, exported.layers, exported.unwritten)
