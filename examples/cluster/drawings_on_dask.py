@@ -6,15 +6,16 @@ outgrows one machine's cores.
 
 Finds the drawings of FOLDER as `cadcfg drawing check FOLDER` does (cadxmlcfg.find_drawings),
 runs each on a worker of the cluster: its check (Standard.check_drawing) or, with --export, its
-export into OUTFOLDER, one output per drawing named as `cadcfg export -o OUTFOLDER` names them
-(Standard.export_drawing, which reports the same findings). Each worker process opens the
+export into OUTFOLDER (Standard.export_drawing, which reports the same findings), one output per
+drawing named as `cadcfg export -o OUTFOLDER FOLDER` names them (cadxmlcfg.batch_outputs). Each worker process opens the
 standard CFG once, when it joins, and keeps it for every drawing it is given.
 
 The findings of all drawings come back to this process and, with --findings, go into one CSV
 table (drawing, handle, layer, line, severity, rule, message). It prints the summary that the
 batch command prints, a line per drawing and the total, and exits as it does: 0 clean, 1 when a
 drawing has errors or could not be read (that drawing's summary says why, the others run), 2
-when there is no drawing to run.
+when nothing can run: the standard lacks what drawings are judged by, FOLDER holds no drawing,
+or two drawings would be exported to one output.
 
 --scheduler ADDRESS joins a running cluster (tcp://host:8786); the workers there need the
 cadxmlcfg module and must see CFG, the drawings and OUTFOLDER under the paths given here (on
@@ -69,21 +70,14 @@ def report_of(path, outcome):
     return cadxmlcfg.DrawingReport(outcome.drawing, outcome.counts), list(outcome)
 
 
-def output_of(drawing, folder, format="GPKG"):
-    """Where the export of a drawing goes in folder: as the batch export names it."""
-    stem = os.path.splitext(os.path.basename(drawing))[0]
-    return os.path.join(folder, stem + ".gpkg")
-
-
-def run_drawings(client, cfg, drawings, export=None, format="GPKG"):
-    """Runs the drawings on the client's cluster, each worker with the standard cfg opened once;
-    [(DrawingReport, [Finding, ...]), ...] in the order of the drawings."""
+def run_drawings(client, cfg, drawings, outputs=None, format="GPKG"):
+    """Runs the drawings on the client's cluster, each worker with the standard cfg opened once:
+    their checks, or their exports, one into each of outputs (cadxmlcfg.batch_outputs names
+    them); [(DrawingReport, [Finding, ...]), ...] in the order of the drawings."""
     client.register_worker_plugin(StandardPlugin(os.path.abspath(cfg)), name=PLUGIN)
-    if export is None:
+    if outputs is None:
         futures = client.map(run_drawing, drawings, pure=False)
     else:
-        os.makedirs(export, exist_ok=True)
-        outputs = [output_of(d, export, format) for d in drawings]
         futures = client.map(run_drawing, drawings, outputs, [format] * len(drawings), pure=False)
     results = []
     for drawing, future in zip(drawings, futures):
@@ -110,7 +104,10 @@ def open_client(scheduler=None, local_workers=None):
     stops when closed."""
     if scheduler:
         return Client(scheduler)
-    return Client(n_workers=local_workers, threads_per_worker=1, processes=True, dashboard_address=None)
+    # No dashboard, and the scheduler's HTTP server on a free port, not on 8787 that another
+    # cluster of this machine may hold.
+    return Client(n_workers=local_workers, threads_per_worker=1, processes=True, dashboard_address=None,
+                  scheduler_kwargs={"dashboard_address": ":0"})
 
 
 def main(argv=None):
@@ -130,11 +127,20 @@ def main(argv=None):
     found = cadxmlcfg.find_drawings([args.folder])
     for error in found.errors:
         print("%s: %s" % (parser.prog, error), file=sys.stderr)
-    if not found.drawings:
-        print("%s: no drawing to %s." % (parser.prog, "export" if args.export else "check"), file=sys.stderr)
-        return cadxmlcfg.batch_exit_code([])
+    # What would stop every drawing stops the run before the cluster is asked: exit 2.
+    outputs = None
+    try:
+        cadxmlcfg.ready_for_drawings(args.cfg)
+        if not found.drawings:
+            raise cadxmlcfg.Error("no drawing to %s." % ("export" if args.export else "check"))
+        if args.export:
+            outputs = cadxmlcfg.batch_outputs(found.drawings, args.export, args.format)
+            os.makedirs(args.export, exist_ok=True)
+    except (cadxmlcfg.Error, OSError) as error:
+        print("%s: %s" % (parser.prog, error), file=sys.stderr)
+        return 2
     with open_client(args.scheduler, args.local_workers) as client:
-        results = run_drawings(client, args.cfg, list(found.drawings), args.export, args.format)
+        results = run_drawings(client, args.cfg, list(found.drawings), outputs, args.format)
     if args.findings:
         write_findings(args.findings, results)
     reports = [report for report, _ in results]

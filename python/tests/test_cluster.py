@@ -3,6 +3,7 @@ processes (examples/cluster/drawings_on_dask.py), against what cadcfg says of ea
 
 import csv
 import json
+import os
 import subprocess
 import sys
 
@@ -17,6 +18,7 @@ sys.path.insert(0, str(SOURCE_DIR / "examples" / "cluster"))
 import drawings_on_dask as example  # noqa: E402
 
 TOOL = BUILD_DIR / "bin" / "cadcfg"
+pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
 
 
 def cadcfg(*args):
@@ -38,9 +40,11 @@ def folder(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def client():
-    """One cluster for the module: starting one takes seconds."""
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+    """One cluster for the module (starting one takes seconds), without a dashboard and with its
+    scheduler's HTTP server on a free port, as tests may run side by side."""
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                                  scheduler_kwargs={"dashboard_address": ":0"}) as cluster, \
+            distributed.Client(cluster) as client:
         yield client
 
 
@@ -66,17 +70,11 @@ def test_the_cluster_finds_what_the_command_finds_drawing_by_drawing(client, fol
         assert [r for r in rows[1:] if r[0] == drawing] == expected, drawing
     assert any(r[0].endswith("faults.dxf") for r in rows)
 
-    # The summary and the exit code are those of the same drawings run here.
-    sample, reports = cadxmlcfg.Standard(SAMPLE_DIR), []
-    for drawing in drawings:
-        try:
-            found = sample.check_drawing(drawing)
-            reports.append(cadxmlcfg.DrawingReport(found.drawing, found.counts))
-        except cadxmlcfg.Error as error:
-            reports.append(cadxmlcfg.DrawingReport(drawing, error=str(error)))
-    assert summary == cadxmlcfg.batch_summary(reports)
+    # The summary and the exit code are the batch command's over the same folder.
+    batch = cadcfg("drawing", "check", folder)
+    assert summary and batch.stdout.endswith(summary)
     assert len(summary.splitlines()) == len(drawings) + 1
-    assert exit_code == cadxmlcfg.batch_exit_code(reports) == 1
+    assert exit_code == batch.returncode == 1
 
 
 def test_what_comes_back_from_a_worker_is_what_the_standard_returns_here(client, folder):
@@ -117,10 +115,14 @@ def features(path):
 def test_an_export_on_the_cluster_is_the_commands_export(client, folder, tmp_path):
     pytest.importorskip("osgeo.ogr")
     faults = str(folder / "faults.dxf")
-    [(report, findings)] = example.run_drawings(client, SAMPLE_DIR, [faults], export=tmp_path / "out")
-    command = cadcfg("export", "-o", tmp_path / "command.gpkg", faults)
+    [output] = cadxmlcfg.batch_outputs([faults], tmp_path / "cluster")
+    (tmp_path / "cluster").mkdir()
+    [(report, findings)] = example.run_drawings(client, SAMPLE_DIR, [faults], [output])
+    # The batch export of the folder names the drawing's output alike.
+    command = cadcfg("export", "-o", tmp_path / "command", folder)
     assert command.returncode == 1, command.stderr
-    exported = features(example.output_of(faults, tmp_path / "out"))
+    exported = features(output)
     assert exported and sum(len(f) for _, f in exported.values()) == sum(g.exported for g in report.layers)
-    assert exported == features(tmp_path / "command.gpkg")
-    assert findings == list(cadxmlcfg.Standard(SAMPLE_DIR).check_drawing(faults))
+    assert exported == features(tmp_path / "command" / os.path.basename(output))
+    assert cadxmlcfg.summary_line(report) in command.stdout
+    assert findings == cadxmlcfg.Standard(SAMPLE_DIR).check_drawing(faults)
