@@ -605,7 +605,7 @@ def screenshot(test, browser, faults):
             break
         browser.call('Input.dispatchMouseEvent', {
             'type': 'mouseWheel', 'x': (sheet['left'] + sheet['right']) / 2,
-            'y': (sheet['top'] + sheet['bottom']) / 2, 'deltaX': 0, 'deltaY': -100}, page=True)
+            'y': (sheet['top'] + sheet['bottom']) / 2, 'deltaX': 0, 'deltaY': -300}, page=True)
         browser.js('pt.settle(%s)' % path)
     top = sheet['section']['top']
     clip = {'x': 0, 'y': top + sheet['scrollY'], 'width': browser.js('innerWidth'),
@@ -664,8 +664,10 @@ def large(test, browser, size):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--artefacts', default='.', help='where the screenshot is saved')
-    parser.add_argument('--large-entities', type=int, default=10000,
-                        help='the size of the generated drawing (0: none)')
+    parser.add_argument('--large-entities', type=int, default=5000,
+                        help='the entities of the generated drawing whose times are printed '
+                        '(0: none); 5,000 keeps the run short, 100,000 is the size the page '
+                        'is meant for and takes about a minute')
     args = parser.parse_args()
     args.tool = os.environ.get('CADCFG_TOOL')
     args.source = os.environ.get('CADXMLCFG_SOURCE_DIR')
