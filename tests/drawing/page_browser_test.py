@@ -253,7 +253,8 @@ class Test:
     def tool(self, *arguments):
         run = subprocess.run([self.args.tool, '--cfg', self.cfg] + list(arguments),
                              capture_output=True, text=True, cwd=self.work)
-        if run.returncode not in (0, 1):
+        # A sanitizer's report exits 1 too, as findings do.
+        if run.returncode not in (0, 1) or re.search(r'Sanitizer|runtime error:', run.stderr):
             raise RuntimeError('cadcfg %s: %s' % (' '.join(arguments), run.stderr))
         return run.stdout
 
