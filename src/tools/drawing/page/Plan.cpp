@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include <cadxmlcfg/core/Description.h>
@@ -117,9 +116,9 @@ void AppendFigure(Shape& to, const Shape& from) {
 }
 
 void Hex(std::string& out, unsigned rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", rgb & 0xffffffu);
-    out += text;
+    static const char digits[] = "0123456789abcdef";
+    out += '#';
+    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(rgb >> shift) & 0xF];
 }
 
 // The stroke as presentation attributes, which the page's security policy allows where it
