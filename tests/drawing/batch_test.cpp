@@ -375,50 +375,45 @@ std::map<std::string, long long> Layers(const std::string& path) {
     return layers;
 }
 
-// Each drawing's output is named after it in -o FOLDER, and holds what its export alone
-// writes; the unreadable drawing writes nothing and the others go on.
+// Each drawing's output is named after it in -o FOLDER, as its format writes it, and holds the
+// layers and features its export alone writes; the unreadable drawing writes nothing and the
+// others go on.
 TEST(DrawingBatchTool, ExportWritesEachDrawingsOutputIntoTheFolder) {
     const DrawingFolder folder;
+    std::map<std::string, std::map<std::string, long long>> alone;
+    for (const std::string name : {"sheet", "faults"}) {
+        const std::string out = folder.Scratch(name + "-alone.gpkg");
+        const ToolRun single = Tool({"export", folder.Drawing(name + ".dxf"), "-o", out});
+        EXPECT_EQ(single.exit, name == "sheet" ? 0 : 1) << single.err;
+        alone[name] = Layers(out);
+        EXPECT_FALSE(alone[name].empty());
+    }
     const struct {
-        std::string driver;
-        std::string single;   // the output of the export alone
-        std::string ofSheet;  // the batch's output of sheet.dxf in its folder
+        std::string driver, format;
+        std::string sheet, faults;  // the batch's outputs in its folder
     } cases[] = {
-        {"GPKG", "alone.gpkg", "sheet.gpkg"},
-        {"ESRI Shapefile", "alone", "sheet"},
-        {"OpenFileGDB", "alone.gdb", "sheet.gdb"},
+        {"GPKG", "text", "sheet.gpkg", "faults.gpkg"},
+        {"ESRI Shapefile", "jsonl", "sheet", "faults"},
+        {"OpenFileGDB", "json", "sheet.gdb", "faults.gdb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
-        const std::string out = folder.Scratch("out-" + fs::path(c.single).stem().string() +
-                                               std::to_string(c.driver.size()));
-        const ToolRun batch = Tool({"export", folder.Folder(), "-o", out, "--format", c.driver});
+        const std::string out = folder.Scratch("out-" + c.format);
+        const ToolRun batch = Tool({"--format", c.format, "export", folder.Folder(), "-o", out,
+                                    "--format", c.driver, "-j", "3"});
         EXPECT_EQ(batch.exit, 1) << batch.err;
-        const std::string faults =
-            c.ofSheet == "sheet" ? "faults" : "faults" + fs::path(c.ofSheet).extension().string();
-        EXPECT_EQ(Listing(out), (std::vector<std::string>{faults, c.ofSheet}));
-        for (const std::string& name : {std::string("sheet"), std::string("faults")}) {
-            const std::string alone =
-                folder.Scratch(name + "-" + std::to_string(c.driver.size()) + "-" + c.single);
-            const ToolRun single =
-                Tool({"export", folder.Drawing(name + ".dxf"), "-o", alone, "--format", c.driver});
-            EXPECT_EQ(single.exit, name == "sheet" ? 0 : 1) << single.err;
-            const std::map<std::string, long long> expected = Layers(alone);
-            EXPECT_FALSE(expected.empty());
-            EXPECT_EQ(Layers(out + "/" + (name == "sheet" ? c.ofSheet : faults)), expected) << name;
-        }
+        EXPECT_EQ(Listing(out), (std::vector<std::string>{c.faults, c.sheet}));
+        EXPECT_EQ(Layers(out + "/" + c.sheet), alone["sheet"]);
+        EXPECT_EQ(Layers(out + "/" + c.faults), alone["faults"]);
+        if (c.format != "jsonl") continue;
+        // The objects of an export carry each drawing's GIS layers.
+        const json sheet =
+            json::parse(batch.out.substr(batch.out.rfind('\n', batch.out.size() - 2) + 1));
+        EXPECT_EQ(sheet["drawing"], folder.Drawing("sheet.dxf"));
+        std::size_t exported = 0;
+        for (const json& g : sheet["gisLayers"]) exported += g["exported"].get<std::size_t>();
+        EXPECT_EQ(exported, 17u) << sheet;
     }
-
-    // JSON Lines of an export carry each drawing's GIS layers.
-    const ToolRun lines = Tool({"--format", "jsonl", "export", folder.Folder(), "-o",
-                                folder.Scratch("out-lines"), "--quiet"});
-    EXPECT_EQ(lines.exit, 1);
-    const json sheet =
-        json::parse(lines.out.substr(lines.out.rfind('\n', lines.out.size() - 2) + 1));
-    EXPECT_EQ(sheet["drawing"], folder.Drawing("sheet.dxf"));
-    std::size_t exported = 0;
-    for (const json& g : sheet["gisLayers"]) exported += g["exported"].get<std::size_t>();
-    EXPECT_EQ(exported, 17u) << sheet;
 }
 
 // Two drawings that would get one output are refused before anything is written.
