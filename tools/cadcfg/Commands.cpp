@@ -112,6 +112,18 @@ const char kOtherStandard[] =
     " Point at a standard with --cfg DIR or the environment variable CADXMLCFG_DIR, or write a "
     "new one with `cadcfg new DIR`.";
 
+// The folder a link names, followed to its end whether that is there or not.
+std::string LinkedTo(const std::string& path) {
+    std::filesystem::path at(path);
+    std::error_code error;
+    for (int turns = 0; turns < 40 && std::filesystem::is_symlink(at, error); ++turns) {
+        const std::filesystem::path to = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.string();
+}
+
 // The sample standard installed with this program (relative to the directory of the program,
 // or absolute), when it is there.
 std::string InstalledSample() {
@@ -173,11 +185,25 @@ int OpenStandard(Context& context, const std::string* cfg, std::unique_ptr<Stand
                                            : "beside libcadxmlcfg.so, where the library looks";
     struct stat info {};
     const bool exists = ::stat(dir.empty() ? "." : dir.c_str(), &info) == 0;
-    const std::string where = Normalised(dir.empty() ? "." : dir);
+    // The folder the library reads may be a link (the packages' cfg beside the library, to the
+    // system's standard in /etc): named is where the files go, the link is named beside it.
+    std::string folder = dir.empty() ? std::string(".") : dir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code error;
+    const bool link = std::filesystem::is_symlink(folder, error);
+    const std::string where = Normalised(link ? LinkedTo(folder) : folder);
+    const std::filesystem::path at(folder);
+    const std::string through =
+        link ? ", through the link " +
+                   (std::filesystem::path(
+                        Normalised(at.parent_path().empty() ? "." : at.parent_path().string())) /
+                    at.filename())
+                       .string()
+             : std::string();
     const std::string sample = InstalledSample();
     return Fail(
         context, kUsage,
-        "no standard found in " + where + " (" + from + "): " +
+        "no standard found in " + where + " (" + from + through + "): " +
             (exists ? "it holds none of the eleven definition files (" + FileNames() + ")."
                     : std::string("no such directory.")) +
             (sample.empty() || sample == where
