@@ -10,6 +10,9 @@
 #   installed module;
 # - a parent project that adds the source tree with add_subdirectory builds as C++20, and none
 #   of the project's warning or sanitizer flags reach the parent's own code.
+# With --system in place of the build directory, it tests what the Debian packages installed
+# below /usr instead, found with no setting (the hosts read their standard from CADXMLCFG_DIR,
+# the tool's empty standard is the packages' own; there is no parent project to try).
 # Output is matched from a variable, never through a pipe into grep -q: with pipefail, a writer
 # that grep leaves behind dies of SIGPIPE and fails the match.
 set -euo pipefail
@@ -19,36 +22,65 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-prefix=$work/prefix
 fail() { echo "package: $*" >&2; exit 1; }
 
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+if [ "$build_dir" = --system ]; then
+    system=1
+    prefix=/usr
+    libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    headers=cadxmlcfg
+    # Nothing that a prefix needs is set: the system's own paths find all.
+    unset LD_LIBRARY_PATH PYTHONPATH PKG_CONFIG_PATH
+    found_in_prefix=()
+    library_env=(env)
+    host_env=(env CADXMLCFG_DIR="$here/host")
+else
+    system=0
+    prefix=$work/prefix
+    libdir=$prefix/lib
+    headers=.
+    found_in_prefix=(-DCMAKE_PREFIX_PATH="$prefix")
+    library_env=(env LD_LIBRARY_PATH="$prefix/lib")
+    host_env=(env)
+    cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+fi
 
 # Installed with no standard beside the library, the tool names the sample installed with it,
 # which loads whole; the Python module lands where the interpreter looks below /usr/local.
 sample=$(cd "$prefix" && pwd -P)/share/cadxmlcfg/examples/cfg
-if [ -x "$prefix/bin/cadcfg" ]; then
+if [ "$system" = 1 ]; then
+    module=$(/usr/bin/python3 -c 'import cadxmlcfg; print(cadxmlcfg.__file__)') ||
+        fail "/usr/bin/python3 does not import the installed module"
+    site=$(dirname "$module")
+    [ "$site" = /usr/lib/python3/dist-packages ] || fail "the module is imported from $site"
+    [ -f "$site/cadxmlcfg-stubs/__init__.pyi" ] || fail "no type stub beside the module in $site"
+    /usr/bin/python3 -c 'import cadxmlcfg, sys; assert cadxmlcfg.Standard(sys.argv[1]).layers' \
+        "$sample" || fail "the installed Python module does not read the installed sample"
+    python_env=(env)
+elif [ -x "$prefix/bin/cadcfg" ]; then
     said=$(env -u CADXMLCFG_DIR "$prefix/bin/cadcfg" status 2>&1) && fail "status found a standard"
     case "$said" in *"sample standard is installed in $sample:"*) ;;
         *) fail "status without a standard does not name the installed sample: $said" ;; esac
     "$prefix/bin/cadcfg" --cfg "$sample" status >/dev/null || fail "the installed sample does not load"
 fi
-module=$(cd "$prefix" && find . -name 'cadxmlcfg.*.so' | head -1)
-if [ -n "$module" ]; then
-    site=$(dirname "${module#./}")
-    /usr/bin/python3 -c 'import sys; sys.exit("/usr/local/" + sys.argv[1] not in sys.path)' \
-        "$site" || fail "the interpreter does not read $site below /usr/local"
-    PYTHONPATH="$prefix/$site" /usr/bin/python3 -c \
-        'import cadxmlcfg, sys; assert cadxmlcfg.Standard(sys.argv[1]).layers' "$sample" ||
-        fail "the installed Python module does not read the installed sample"
+if [ "$system" = 0 ]; then
+    module=$(cd "$prefix" && find . -name 'cadxmlcfg.*.so' | head -1)
+    if [ -n "$module" ]; then
+        site=$(dirname "${module#./}")
+        /usr/bin/python3 -c 'import sys; sys.exit("/usr/local/" + sys.argv[1] not in sys.path)' \
+            "$site" || fail "the interpreter does not read $site below /usr/local"
+        PYTHONPATH="$prefix/$site" /usr/bin/python3 -c \
+            'import cadxmlcfg, sys; assert cadxmlcfg.Standard(sys.argv[1]).layers' "$sample" ||
+            fail "the installed Python module does not read the installed sample"
+        python_env=(env PYTHONPATH="$prefix/$site")
+    fi
+    mkdir -p "$prefix/lib/cfg"
+    cp "$here/host/CADLogicSet.xml" "$prefix/lib/cfg/"
 fi
 
-mkdir -p "$prefix/lib/cfg"
-cp "$here/host/CADLogicSet.xml" "$prefix/lib/cfg/"
-
 # The installed headers are exactly those of include/, each self-contained.
-installed=$(cd "$prefix/include" && find . -type f | sort)
-expected=$(cd "$source_dir/include" && find . -type f | sort)
+installed=$(cd "$prefix/include" && find "$headers" -type f | sort)
+expected=$(cd "$source_dir/include" && find "$headers" -type f | sort)
 [ "$installed" = "$expected" ] || fail "installed headers differ from include/:
 $(diff <(echo "$expected") <(echo "$installed"))"
 for header in $installed; do
@@ -60,7 +92,7 @@ done
 # Exported: the foundation types, the definition classes, the facade and the documented
 # extensions (the cfg location, the standard object, the descriptions of the files and of the
 # queries, and the read listener), and nothing else.
-library=$(find "$prefix/lib" -name 'libcadxmlcfg.so.*.*' | head -1)
+library=$(find "$libdir" -maxdepth 1 -name 'libcadxmlcfg.so.*.*' | head -1)
 public='^(CComString|CXMLUtil|CLayerDef|CEntDef|CEntAttrDef|CLayerToEntDef|CCadSubjectDef|CCmdEntIdMapDef|CCheckItemDef|CEntLogicDef|CGisLayerDef|CGisEntAttrDef|CCADtoGISDef|CADXmlCfg)::|^operator\+\(CComString const&|^cadxmlcfg::(CfgFilePath\(|Descriptions\(|FindDescription\(|LevelOf\(|Words\(|QueryDescriptions\(|FindQuery\(|(Standard|ReadListener|FieldValue|LevelDescription|FileDescription|ValueDescription|FieldRef|QueryArgument|QueryDescription)::)|^(typeinfo|typeinfo name|vtable) for cadxmlcfg::ReadListener$'
 others=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | grep -Ev "$public" || true)
 [ -z "$others" ] || fail "the library exports more than its interface:
@@ -73,9 +105,13 @@ $insides"
 # CADXMLCFG_TOOLS_API (those functions, and the members, type information and virtual tables of
 # those classes; no member of a class nested in one) and nothing else, and every such function.
 tools=OFF
-grep -q '^CADXMLCFG_BUILD_TOOLS_LIBRARY:BOOL=ON' "$build_dir/CMakeCache.txt" && tools=ON
+if [ "$system" = 1 ]; then
+    tools=ON
+else
+    grep -q '^CADXMLCFG_BUILD_TOOLS_LIBRARY:BOOL=ON' "$build_dir/CMakeCache.txt" && tools=ON
+fi
 if [ "$tools" = ON ]; then
-    tools_library=$(find "$prefix/lib" -name 'libcadxmlcfg-tools.so.*.*' | head -1)
+    tools_library=$(find "$libdir" -maxdepth 1 -name 'libcadxmlcfg-tools.so.*.*' | head -1)
     [ -n "$tools_library" ] || fail "libcadxmlcfg-tools.so is not installed"
     interface=$(awk '
         /^namespace [A-Za-z_:]+ \{/ && ($2 ~ /^cadxmlcfg::tools/ || depth > 0) { stack[++depth] = $2 }
@@ -108,10 +144,10 @@ $others"
     done
 fi
 
-cmake -S "$here/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$prefix" \
+cmake -S "$here/host" -B "$work/host-build" "${found_in_prefix[@]}" \
       -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" -DCADXMLCFG_HOST_TOOLS="$tools" >/dev/null
 cmake --build "$work/host-build" >/dev/null
-said=$("$work/host-build/host") || fail "the find_package host failed"
+said=$("${host_env[@]}" "$work/host-build/host") || fail "the find_package host failed"
 grep -q "R1 first rule" <<<"$said" || fail "the find_package host did not run"
 
 # The tools host checks the installed sample standard and the sample sheet, judges an entity of
@@ -120,7 +156,7 @@ tools_host_runs() {
     local what=$1 out=$2
     shift 2
     local said
-    said=$("$@" "$prefix/share/cadxmlcfg/examples/cfg" "$work/drawings/sheet.dxf" "$out") ||
+    said=$("$@" "$sample" "$work/drawings/sheet.dxf" "$out") ||
         fail "the $what tools host failed:
 $said"
     local expected
@@ -149,26 +185,31 @@ if [ "$tools" = ON ]; then
     /usr/bin/python3 "$source_dir/examples/drawings/make_sheet.py" "$work/drawings" >/dev/null
     tools_host_runs find_package "$work/export.gpkg" "$work/host-build/tools_host"
     if [ -n "$module" ]; then
-        tools_host_runs Python "$work/export-py.gpkg" env PYTHONPATH="$prefix/$site" \
+        tools_host_runs Python "$work/export-py.gpkg" "${python_env[@]}" \
             /usr/bin/python3 "$here/host/tools.py"
     fi
 fi
 
 # The .pc file forces no language standard and no run path: the host chooses both.
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+[ "$system" = 1 ] || export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 flags=$(pkg-config --cflags --libs cadxmlcfg)
 case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg.pc imposes $flags" ;; esac
 # shellcheck disable=SC2086
 ${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/main.cpp" -o "$work/host-pc" $flags
-said=$(LD_LIBRARY_PATH="$prefix/lib" "$work/host-pc") || fail "the pkg-config host failed"
+said=$("${library_env[@]}" "${host_env[@]}" "$work/host-pc") || fail "the pkg-config host failed"
 grep -q "R1 first rule" <<<"$said" || fail "the pkg-config host did not run"
 if [ "$tools" = ON ]; then
     flags=$(pkg-config --cflags --libs cadxmlcfg-tools)
     case "$flags" in *-std=* | *rpath*) fail "cadxmlcfg-tools.pc imposes $flags" ;; esac
     # shellcheck disable=SC2086
     ${CXX:-c++} ${HOST_FLAGS:-} -std=c++20 "$here/host/tools.cpp" -o "$work/tools-host-pc" $flags
-    tools_host_runs pkg-config "$work/export-pc.gpkg" env LD_LIBRARY_PATH="$prefix/lib" \
+    tools_host_runs pkg-config "$work/export-pc.gpkg" "${library_env[@]}" \
         "$work/tools-host-pc"
+fi
+
+if [ "$system" = 1 ]; then
+    echo "package: the system's headers, exports, find_package and pkg-config hosts"
+    exit 0
 fi
 
 # The parent builds plainly, whatever this build's sanitizers: its flags are its own.
