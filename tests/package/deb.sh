@@ -49,7 +49,7 @@ leave() {
     local added
     $sudo rm -f /etc/cadxmlcfg/cfg/*.xml
     DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq "${ours[@]}" >/dev/null 2>&1 || true
-    added=$(comm -13 <(echo "$before" | awk '{ print $2 }') <(installed | awk '{ print $2 }'))
+    added=$(comm -13 <(echo "$before" | awk '{ print $2 }' | sort) <(installed | awk '{ print $2 }' | sort))
     if [ -n "$added" ]; then
         # shellcheck disable=SC2086
         DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq $added >/dev/null 2>&1 || true
