@@ -601,8 +601,8 @@ def screenshot(test, browser, faults):
                  page=True)
     for _ in range(40):
         sheet = browser.js(SHEET % (path, json.dumps(sheet['chosen'])))
-        if (sheet['right'] - sheet['left'] > 0.6 * (plan['right'] - plan['left'])
-                or sheet['bottom'] - sheet['top'] > 0.6 * (plan['bottom'] - plan['top'])):
+        if (sheet['right'] - sheet['left'] > 0.45 * (plan['right'] - plan['left'])
+                or sheet['bottom'] - sheet['top'] > 0.45 * (plan['bottom'] - plan['top'])):
             break
         browser.call('Input.dispatchMouseEvent', {
             'type': 'mouseWheel', 'x': (sheet['left'] + sheet['right']) / 2,
