@@ -76,6 +76,16 @@ file(CREATE_LINK /etc/cadxmlcfg/cfg ${deb_dir}/link/cfg SYMBOLIC)
 install(FILES ${deb_dir}/link/cfg DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
 install(DIRECTORY DESTINATION /etc/cadxmlcfg/cfg COMPONENT runtime)
 
+# The tool's manual page, from its help.
+add_custom_command(OUTPUT ${deb_dir}/cadcfg.1.gz
+                   COMMAND ${CMAKE_COMMAND} -DCADCFG=$<TARGET_FILE:cadcfg> -DVERSION=${deb_version}
+                           -DOUT=${deb_dir}/cadcfg.1.gz -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+                   DEPENDS cadcfg ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+                   COMMENT "Writing the manual page of cadcfg"
+                   VERBATIM)
+add_custom_target(cadcfg_man_page ALL DEPENDS ${deb_dir}/cadcfg.1.gz)
+install(FILES ${deb_dir}/cadcfg.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cadcfg)
+
 set(deb_same "(= ${deb_version})")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "cadxmlcfg-common")
