@@ -6,6 +6,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -266,6 +267,47 @@ TEST(DrawingPage, TextsThatLookLikeMarkupStayText) {
             }
     }
     EXPECT_EQ(placed, 2u);
+}
+
+TEST(DrawingPage, FiguresOfAnyExtentAreDrawnInsideTheViewBox) {
+    const testing_support::TempDir dir;
+    const struct {
+        const char* name;
+        std::string x1, y1, x2, y2;
+    } cases[] = {
+        {"wide", "-1e308", "-1e308", "1e308", "1e308"},  // wider than a double holds
+        {"tiny", "1e-310", "0", "2e-310", "0"},          // narrower than its scale can be
+        {"point", "5", "5", "5", "5"},
+    };
+    for (const auto& c : cases) {
+        const std::string drawing =
+            dir.Write(std::string(c.name) + ".dxf",
+                      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n" + c.x1 + "\n20\n" +
+                          c.y1 + "\n11\n" + c.x2 + "\n21\n" + c.y2 +
+                          "\n0\nPOINT\n5\n2B\n8\n0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n");
+        const WrittenPage page = Write({drawing}, dir.File(std::string(c.name) + ".html"));
+        ASSERT_TRUE(page.written.written) << c.name << ": " << page.written.error;
+        ParsedPage parsed(page.html);
+        const std::vector<xmlNode*> plans = Find(parsed.Root(), "svg", "plan");
+        ASSERT_EQ(plans.size(), 1u) << c.name;
+        long long view[4] = {};
+        // The HTML parser spells the attribute in lower case.
+        const std::string box = Attr(plans[0], "viewbox");
+        ASSERT_EQ(
+            std::sscanf(box.c_str(), "%lld %lld %lld %lld", &view[0], &view[1], &view[2], &view[3]),
+            4)
+            << c.name << ": " << box;
+        // Every absolute move of the paths lies inside the view box.
+        for (xmlNode* path : Find(plans[0], "path")) {
+            const std::string d = Attr(path, "d");
+            EXPECT_EQ(d.find_first_not_of("0123456789 -Mmlhz"), std::string::npos) << d;
+            long long x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(d.c_str(), "M%lld %lld", &x, &y), 2) << c.name << ": " << d;
+            EXPECT_TRUE(x >= view[0] && x <= view[0] + view[2] && y >= view[1] &&
+                        y <= view[1] + view[3])
+                << c.name << ": " << d;
+        }
+    }
 }
 
 TEST(DrawingPage, ReplacesOnlyItsOwnEarlierPageOrWhenTold) {

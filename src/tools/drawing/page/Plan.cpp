@@ -146,10 +146,13 @@ void Int(std::string& out, long long n, bool separate) {
 }
 
 // Drawing coordinates to view box units, y downwards.
+// Differences taken by halves, which never overflow, so that a drawing whose coordinates span
+// more than a double holds still maps into the view box; and each number kept within it.
 struct Mapping {
-    double minX = 0, maxY = 0, scale = 1;
-    long long X(double x) const { return std::llround((x - minX) * scale); }
-    long long Y(double y) const { return std::llround((maxY - y) * scale); }
+    double minX = 0, maxY = 0, scale = 1;  ///< scale: units per half a drawing unit
+    static long long Unit(double v) { return v > 0 ? std::llround(std::min(v, kPlanUnits)) : 0; }
+    long long X(double x) const { return Unit((x * 0.5 - minX * 0.5) * scale); }
+    long long Y(double y) const { return Unit((maxY * 0.5 - y * 0.5) * scale); }
 };
 
 // Path data with relative moves: each part from where the last ended (where it began, when
@@ -344,11 +347,11 @@ void Plan::WriteToggles(report::Markup& html) const {
 
 void Plan::WriteSvg(report::Markup& html) const {
     Mapping mapping;
-    const double width = m_maxX - m_minX, height = m_maxY - m_minY;
-    const double span = std::max(width, height);
+    const double halfSpan = std::max(m_maxX * 0.5 - m_minX * 0.5, m_maxY * 0.5 - m_minY * 0.5);
     mapping.minX = m_minX;
     mapping.maxY = m_maxY;
-    mapping.scale = span > 0 && std::isfinite(span) ? kPlanUnits / span : 1;
+    mapping.scale = halfSpan > 0 ? kPlanUnits / halfSpan : 1;
+    if (!std::isfinite(mapping.scale)) mapping.scale = 1;
     const long long w = std::max<long long>(mapping.X(m_maxX), 1);
     const long long h = std::max<long long>(mapping.Y(m_minY), 1);
     // A margin, so that what lies on the edge is drawn whole.
