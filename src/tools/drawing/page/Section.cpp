@@ -147,15 +147,16 @@ void FindingsTable(Markup& html, const std::vector<PlacedFindings::Item>& items)
         html.Text(d.layer);
         html.Raw("</td><td class=\"sev\">");
         html.Raw(severity);
-        html.Raw("</td><td><code>");
+        html.Raw("</td><td class=\"mono\">");
         html.Text(d.rule);
-        html.Raw("</code></td><td>");
+        html.Raw("</td><td>");
         html.Text(d.message);
         html.Raw("</td><td class=\"n\">");
         if (d.line > 0) html.Number(d.line);
-        html.Raw("</td></tr>\n");
+        // No text between the rows: a node fewer each, where a page may hold tens of thousands.
+        html.Raw("</td></tr>");
     }
-    html.Raw("</tbody></table>\n");
+    html.Raw("\n</tbody></table>\n");
 }
 
 }  // namespace
