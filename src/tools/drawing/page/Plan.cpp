@@ -299,6 +299,7 @@ std::size_t Plan::Add(const DrawingEntity& entity, const Severity* worst) {
     ++layer.drawn;
     const Stroke stroke = StrokeOf(entity, layer);
     const bool dots = AllDots(m_scratch, 0);
+    m_points += m_scratch.xy.size() / (worst ? 1 : 2);
     if (worst) {
         Mark mark;
         mark.stroke = stroke;

@@ -49,6 +49,9 @@ class Plan {
     std::size_t Add(const DrawingEntity& entity, const Severity* worst);
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+    /// The points of the figures drawn, those with a finding counted twice (outlined too).
+    std::size_t Points() const { return m_points; }
+
     /// The layer toggles: one labelled checkbox per layer drawn.
     void WriteToggles(report::Markup& html) const;
     /// The plan as an svg element of class "plan".
@@ -89,6 +92,7 @@ class Plan {
     Shape m_scratch;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
     bool m_any = false;
+    std::size_t m_points = 0;
 };
 
 }  // namespace cadxmlcfg::tools::drawing::page

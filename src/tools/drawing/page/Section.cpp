@@ -31,7 +31,14 @@ class PlacedFindings : public FindingSink {
         m_left = mark == Plan::npos ? 0 : count;
     }
     void Add(const DrawingDiagnostic& finding) override {
-        Item item{finding, Plan::npos};
+        // What the table shows: the drawing's name is the section's.
+        Item item;
+        item.finding.line = finding.line;
+        item.finding.severity = finding.severity;
+        item.finding.rule = finding.rule;
+        item.finding.message = finding.message;
+        item.finding.handle = finding.handle;
+        item.finding.layer = finding.layer;
         if (m_left > 0 && finding.handle == m_handle) {
             item.mark = m_mark;
             --m_left;
@@ -206,6 +213,10 @@ DrawingReport DrawSection(cadxmlcfg::Standard& standard, const PageOptions& opti
     SpellOptions(report, options.words);
 
     Markup html;
+    // Room for the plan and the table at once, where a large drawing would grow it many times.
+    std::size_t bytes = plan.Points() * 8 + (1 << 14);
+    for (const auto& item : placed.items) bytes += 320 + item.finding.message.size();
+    html.Reserve(bytes);
     Heading(html, report, id);
     Counts(html, report);
     html.Raw("<div class=\"view\"><fieldset class=\"layers\"><legend>Layers</legend>");
