@@ -16,8 +16,9 @@ took (user and system).
 The page: two drawings of 100,000 entities, the sheet repeated (every entity clean) and the
 same with every other sheet uncoded (make_sheet.py --uncoded: a finding on about 38 in 100
 entities); for each, `cadcfg drawing check DRAWING > /dev/null` and `cadcfg drawing report
-DRAWING -o PAGE.html`, taking turns, each its best wall time; judged on each: the report at
-most 1.5x the check's time, the page at most 3x the size of the DXF. --page-only: only these.
+DRAWING -o PAGE.html`, taking turns, two rounds more than the batch, each its best wall time;
+judged on each: the report at most 1.5x the check's time, the page at most 3x the size of the
+DXF. --page-only: only these.
 
     --quick   2,000 entities, 4 copies, -j 1 and -j 2, one round: a check that it runs and
               that the batch checks every copy. Timings mean nothing.
@@ -169,12 +170,15 @@ def page(args, tool, work):
     other sheet uncoded (a finding on about 38 in 100 entities, each marked on the plan and a
     row of the table)."""
     size = 2000 if args.quick else 100000
+    # A drawing's run is short and this machine's clock moves by a third from run to run: two
+    # rounds more than the batch's.
+    rounds = args.rounds if args.quick else args.rounds + 2
     drawings = {"sheet": make_sheet(work, size), "uncoded": make_sheet(work, size, True)}
     html = os.path.join(work, "page.html")
     print("== page: drawings of %d entities, %d rounds; load before: %s"
-          % (size, args.rounds, load()))
+          % (size, rounds, load()))
     best, written = {}, {}
-    for r in range(args.rounds):
+    for r in range(rounds):
         for name, drawing in drawings.items():
             check = [tool, "--cfg", args.cfg, "drawing", "check", drawing]
             report = [tool, "--cfg", args.cfg, "drawing", "report", drawing, "-o", html]
