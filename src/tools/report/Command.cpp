@@ -12,6 +12,7 @@
 #include <cadxmlcfg/tools/Inspect.h>
 #include <cadxmlcfg/tools/Report.h>
 
+#include "tools/report/PageFile.h"
 #include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools {
@@ -63,42 +64,19 @@ bool WriteReplacing(const std::string& path, const std::string& content, std::st
 
 namespace {
 
-std::string Now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char text[32] = "";
-    if (::gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
-}
-
 using Refusal = ReportWritten::Refusal;
 
-// Whether the page may be written as path: never as a file of a standard, over an existing
-// file only when it is an earlier page (its head says so) or when told to.
 Refusal MayWrite(const std::string& path, bool overwrite, std::string& error) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = LowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
-    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
-        if (name == LowerAscii(file->fileName)) {
-            error = path + ": that is the name of a file of the standard (" + file->fileName +
-                    "); name the page otherwise";
+    switch (MayWritePage(path, kGeneratorMeta, "cadcfg report", overwrite, error)) {
+        case PagePathRefusal::None:
+            return Refusal::None;
+        case PagePathRefusal::DefinitionFile:
             return Refusal::DefinitionFile;
-        }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return Refusal::None;
-    if (S_ISDIR(info.st_mode)) {
-        error = path + ": that is a folder; name the page's file";
-        return Refusal::Folder;
+        case PagePathRefusal::Folder:
+            return Refusal::Folder;
+        case PagePathRefusal::NotAPage:
+            break;
     }
-    if (overwrite) return Refusal::None;
-    // The marker is in the first lines of the head.
-    std::string head(4096, '\0');
-    if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
-        head.resize(std::fread(&head[0], 1, head.size(), in));
-        std::fclose(in);
-        if (head.find(kGeneratorMeta) != std::string::npos) return Refusal::None;
-    }
-    error = path + ": it exists and is no page of cadcfg report; name another file";
     return Refusal::NotAPage;
 }
 

@@ -7,6 +7,7 @@
 
 #include "tools/report/Assets.h"
 #include "tools/report/Html.h"
+#include "tools/report/PageFile.h"
 #include "tools/report/Palette.h"
 #include "tools/report/Sections.h"
 
@@ -14,17 +15,6 @@ namespace cadxmlcfg::tools {
 namespace report {
 
 namespace {
-
-std::string Nonce() {
-    std::random_device random;
-    static const char hex[] = "0123456789abcdef";
-    std::string nonce;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned v = random();
-        for (int k = 0; k < 4; ++k) nonce += hex[(v >> (4 * k)) & 0xF];
-    }
-    return nonce;
-}
 
 // The head, written last: it carries the colours the body shows. Only the page's own script
 // and style carry the nonce: nothing the standard says can run.

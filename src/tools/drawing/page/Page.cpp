@@ -18,6 +18,7 @@
 #include "tools/drawing/page/Section.h"
 #include "tools/report/Html.h"
 #include "tools/report/Markup.h"
+#include "tools/report/PageFile.h"
 #include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {
@@ -27,60 +28,31 @@ namespace {
 using Refusal = PageWritten::Refusal;
 using report::Markup;
 
-std::string Nonce() {
-    std::random_device random;
-    static const char hex[] = "0123456789abcdef";
-    std::string nonce;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned v = random();
-        for (int k = 0; k < 4; ++k) nonce += hex[(v >> (4 * k)) & 0xF];
-    }
-    return nonce;
-}
-
-std::string Now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char text[32] = "";
-    if (::gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
-}
-
-// Whether the page may be written as path: never as one of its drawings or a file of a
-// standard, over an existing file only when it is an earlier page (its head says so) or when
-// told to.
+// Whether the page may be written as path: never as one of its drawings, nor where no page of
+// the tool may be written (PageFile.h).
 Refusal MayWrite(const std::string& path, const std::vector<std::string>& drawings, bool overwrite,
                  std::string& error) {
-    const std::string name = LowerAscii(page::FileName(path));
-    for (const cadxmlcfg::FileDescription* file : cadxmlcfg::Descriptions())
-        if (name == LowerAscii(file->fileName)) {
-            error = path + ": that is the name of a file of the standard (" + file->fileName +
-                    "); name the page otherwise";
-            return Refusal::DefinitionFile;
-        }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Refusal::None;
-    if (S_ISDIR(info.st_mode)) {
-        error = path + ": that is a folder; name the page's file";
-        return Refusal::Folder;
-    }
-    for (const std::string& drawing : drawings) {
-        struct stat other {};
-        if (::stat(drawing.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
-            other.st_ino == info.st_ino) {
-            error = path + ": that is the drawing " + drawing + "; name the page otherwise";
-            return Refusal::Drawing;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        for (const std::string& drawing : drawings) {
+            struct stat other {};
+            if (::stat(drawing.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
+                other.st_ino == info.st_ino) {
+                error = path + ": that is the drawing " + drawing + "; name the page otherwise";
+                return Refusal::Drawing;
+            }
         }
+    switch (
+        report::MayWritePage(path, kPageGeneratorMeta, "cadcfg drawing report", overwrite, error)) {
+        case report::PagePathRefusal::None:
+            return Refusal::None;
+        case report::PagePathRefusal::DefinitionFile:
+            return Refusal::DefinitionFile;
+        case report::PagePathRefusal::Folder:
+            return Refusal::Folder;
+        case report::PagePathRefusal::NotAPage:
+            break;
     }
-    if (overwrite) return Refusal::None;
-    // The marker is in the first lines of the head.
-    std::string head(4096, '\0');
-    if (std::FILE* in = S_ISREG(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr) {
-        head.resize(std::fread(&head[0], 1, head.size(), in));
-        std::fclose(in);
-        if (head.find(kPageGeneratorMeta) != std::string::npos) return Refusal::None;
-    }
-    error = path + ": it exists and is no page of cadcfg drawing report; name another file";
     return Refusal::NotAPage;
 }
 
@@ -133,7 +105,7 @@ void Overview(Markup& html, const std::vector<DrawingReport>& reports,
 
 std::string Page(const std::string& directory, const std::vector<DrawingReport>& reports,
                  const std::vector<std::string>& ids, const std::vector<std::string>& sections) {
-    const std::string nonce = Nonce();
+    const std::string nonce = report::Nonce();
     std::size_t size = 1 << 16;
     for (const std::string& s : sections) size += s.size();
     Markup html;
@@ -170,7 +142,7 @@ std::string Page(const std::string& directory, const std::vector<DrawingReport>&
     html.Raw(" entities · ");
     html.Number(findings);
     html.Raw(findings == 1 ? " finding · written " : " findings · written ");
-    html.Text(Now());
+    html.Text(report::Now());
     html.Raw("</p></header>\n<main>\n");
     if (reports.size() > 1) Overview(html, reports, ids);
     for (const std::string& s : sections) html.Raw(s);
