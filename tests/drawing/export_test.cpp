@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -129,6 +130,24 @@ TEST(DrawingExport, EveryGisLayerOfTheSampleSheetFieldByField) {
     first->GetGeometryRef()->exportToWkt(&wkt);
     EXPECT_STREQ(wkt, "POINT (510010 3410010)");
     CPLFree(wkt);
+}
+
+// The share shown on a terminal is that of the drawing's own file, read as far as its entities
+// have been: above nothing after the first entity, never back, whole at the end.
+TEST(DrawingExport, ProgressFollowsTheEntitiesRead) {
+    cadxmlcfg::Standard standard{CComString(SampleStandard())};
+    testing_support::TempDir dir;
+    cadxmlcfg::tools::drawing::ExportOptions options;
+    options.drawing = Drawings::Get().Path("sheet.dxf");
+    options.output = dir.File("sheet.gpkg");
+    std::vector<double> shares;
+    options.progress = [&shares](double share) { shares.push_back(share); };
+    ASSERT_TRUE(cadxmlcfg::tools::drawing::ExportDrawing(standard, options).ran);
+    ASSERT_GE(shares.size(), 2u);
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LT(shares.front(), 1.0);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1.0);
 }
 
 TEST(DrawingExport, WhatCannotBeExportedIsReportedAndSummedPerGisLayer) {

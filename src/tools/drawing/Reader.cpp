@@ -1,6 +1,5 @@
 #include "tools/drawing/Reader.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,26 +159,6 @@ bool StyleColour(const char* style, unsigned& rgb) {
     return true;
 }
 
-// The descriptor through which GDAL reads path: the newest open one on the same file.
-int DescriptorOf(const std::string& path) {
-    struct stat want {};
-    if (::stat(path.c_str(), &want) != 0) return -1;
-    int found = -1;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return -1;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        const int fd = std::atoi(e->d_name);
-        if (fd == ::dirfd(dir)) continue;
-        struct stat got {};
-        if (::fstat(fd, &got) == 0 && got.st_dev == want.st_dev && got.st_ino == want.st_ino &&
-            fd > found)
-            found = fd;
-    }
-    ::closedir(dir);
-    return found;
-}
-
 }  // namespace
 
 struct DrawingReader::Impl {
@@ -191,7 +170,6 @@ struct DrawingReader::Impl {
     CodeConvention convention;
     std::vector<ReadError> errors;
     std::vector<ReadError> ahead;  // said while reading the feature after the entity's
-    int fd = -1;
     double size = 0;
 
     // The feature after the last entity's, read to see whether it is of the same entity.
@@ -349,7 +327,6 @@ bool DrawingReader::Open(const std::string& path, const CodeConvention& conventi
     d.fieldHandle = defn->GetFieldIndex("EntityHandle");
     d.fieldBlock = defn->GetFieldIndex("BlockName");
     d.fieldAttributes = defn->GetFieldIndex("BlockAttributes");
-    d.fd = DescriptorOf(path);
     d.size = static_cast<double>(info.st_size);
     d.decoder = std::make_unique<Decoder>(dwg ? "UTF-8" : d.header.encoding);
     d.opened = d.scanning =
@@ -561,11 +538,11 @@ const std::string& DrawingReader::CutOff() const { return m_impl->cutOff; }
 long DrawingReader::CutOffLine() const { return m_impl->cutOffLine; }
 
 double DrawingReader::Progress() const {
+    // The walk of the file's group codes keeps in step with GDAL's features: where it is, is
+    // how far the entities have been read.
     const Impl& d = *m_impl;
-    if (d.fd < 0 || d.size <= 0) return -1;
-    const off_t at = ::lseek(d.fd, 0, SEEK_CUR);
-    if (at < 0) return -1;
-    const double share = static_cast<double>(at) / d.size;
+    if (!d.opened || d.size <= 0) return -1;
+    const double share = static_cast<double>(d.scanner.Tell().offset) / d.size;
     return share > 1 ? 1 : share;
 }
 
