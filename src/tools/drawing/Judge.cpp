@@ -11,6 +11,8 @@
 #include <cadxmlcfg/core/Description.h>
 #include <cadxmlcfg/facade/Standard.h>
 
+#include "tools/drawing/Values.h"
+
 namespace cadxmlcfg::tools::drawing {
 
 namespace {
@@ -21,25 +23,6 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 using cadxmlcfg::ValueDescription;
 using Follows = cadxmlcfg::ValueTerm::Follows;
-
-// What the values of a field of the standard mean to the drawing features.
-const ValueDescription& ValuesOf(const char* file, const char* field) {
-    static const ValueDescription none{"", {}};
-    const cadxmlcfg::FileDescription* d = cadxmlcfg::FindDescription(file);
-    const cadxmlcfg::FieldDescription* f = d ? d->Field(field) : nullptr;
-    return f && f->values ? *f->values : none;
-}
-
-// Whether a colour number, line type or weight stands for its layer's, or its block's.
-bool FollowsOf(const ValueDescription& values, const std::string& text, Follows whose) {
-    const cadxmlcfg::ValueTerm* term = values.Term(text);
-    return term && term->follows == whose;
-}
-
-// A colour number of the palette, which GDAL renders as a colour of its own.
-bool PaletteColour(const ValueDescription& values, long n) {
-    return values.min <= values.max && n >= values.min && n <= values.max;
-}
 
 // "'Interger', which is not a GIS field type the drawing features know: the export ..."
 std::string NotKnown(const std::string& value, const ValueDescription& values) {

@@ -20,6 +20,7 @@
 
 #include "tools/checker/FieldValues.h"
 #include "tools/drawing/EntityScanner.h"
+#include "tools/drawing/Values.h"
 #include "tools/text/Ascii.h"
 
 namespace cadxmlcfg::tools::drawing {
@@ -92,10 +93,8 @@ bool HasMarker(const std::string& markers, const std::string& marker) {
 
 // Whether a line type the drawing gives stands for its layer's, as the descriptions say.
 bool FollowsLayer(const std::string& linetype) {
-    static const cadxmlcfg::ValueDescription* const values =
-        cadxmlcfg::FindDescription("entities")->Field("LineType")->values;
-    const cadxmlcfg::ValueTerm* term = values ? values->Term(linetype) : nullptr;
-    return term && term->follows == cadxmlcfg::ValueTerm::Follows::Layer;
+    static const cadxmlcfg::ValueDescription& values = ValuesOf("entities", "LineType");
+    return FollowsOf(values, linetype, cadxmlcfg::ValueTerm::Follows::Layer);
 }
 
 // The DXF entity type of the descriptions whose markers GDAL lists, tried in their order (an

@@ -9,6 +9,7 @@
 
 #include <cadxmlcfg/core/Description.h>
 
+#include "tools/drawing/Values.h"
 #include "tools/report/Palette.h"
 
 namespace cadxmlcfg::tools::drawing::page {
@@ -83,25 +84,10 @@ void AddParts(const OGRGeometry* geometry, Shape& figure) {
 
 using Follows = cadxmlcfg::ValueTerm::Follows;
 
-// What the values of a field of the standard mean to the drawing features.
-const cadxmlcfg::ValueDescription& ValuesOf(const char* file, const char* field) {
-    static const cadxmlcfg::ValueDescription none{"", {}};
-    const cadxmlcfg::FileDescription* d = cadxmlcfg::FindDescription(file);
-    const cadxmlcfg::FieldDescription* f = d ? d->Field(field) : nullptr;
-    return f && f->values ? *f->values : none;
-}
-
 // Whether a line type as an entity gives it stands for its layer's, or its block's.
 bool LineTypeFollows(const std::string& lineType, Follows whose) {
     static const cadxmlcfg::ValueDescription& lineTypes = ValuesOf("entities", "LineType");
-    const cadxmlcfg::ValueTerm* term = lineTypes.Term(lineType);
-    return term && term->follows == whose;
-}
-
-// A layer colour of the standard that is a colour of the palette, which GDAL renders.
-bool PaletteColour(long n) {
-    static const cadxmlcfg::ValueDescription& colours = ValuesOf("layers", "Color");
-    return colours.min <= colours.max && n >= colours.min && n <= colours.max;
+    return FollowsOf(lineTypes, lineType, whose);
 }
 
 bool AllDots(const Shape& figure, std::size_t fromPart) {
@@ -233,7 +219,7 @@ std::size_t Plan::LayerOf(const std::string& name) {
     if (own && LayerColour(*own, rgb)) {
         layer.stroke.neutral = false;
         layer.stroke.rgb = rgb;
-    } else if (standard && PaletteColour(standard->Color)) {
+    } else if (standard && PaletteColour(ValuesOf("layers", "Color"), standard->Color)) {
         layer.stroke.neutral = false;
         layer.stroke.rgb = ColourRgb(standard->Color);
     }
