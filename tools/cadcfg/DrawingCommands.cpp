@@ -119,33 +119,43 @@ class BelowTheBar : public FindingSink {
 
 }  // namespace
 
-DrawingCommands::DrawingCommands(CLI::App& app) {
-    auto common = [this](CLI::App* command) {
+void JudgingOptions::AddTo(CLI::App& command, bool withJobs) {
+    if (withJobs)
         command
-            ->add_option("--xdata-app", m_app,
-                         "The registered application whose extended data carries the entity "
-                         "code and CODE=VALUE attributes (default CADXMLCFG)")
-            ->type_name("NAME");
-        command
-            ->add_option("--encoding", m_encoding,
-                         "The encoding of the drawing's texts, as iconv names it (CP936, CP932, "
-                         "UTF-8...), in place of the one its header gives")
-            ->type_name("NAME");
-        command->add_option("--ignore", m_ignored, "Drop the findings of this rule (repeatable)")
-            ->type_name("RULE");
-        command->add_flag("--strict", m_strict, "Warnings fail too (exit 1)");
-    };
-    m_drawing = app.add_subcommand("drawing", "Drawings against the standard.");
-    m_drawing->require_subcommand(1);
-    auto batch = [this](CLI::App* command) {
-        command
-            ->add_option("-j,--jobs", m_jobs,
-                         "Drawings read at once, each on a thread of its own (default: the "
-                         "machine's cores)")
+            .add_option("-j,--jobs", jobs,
+                        "Drawings read at once, each on a thread of its own (default: the "
+                        "machine's cores)")
             ->type_name("N")
             ->check(CLI::PositiveNumber);
-        command->add_flag("--quiet", m_quiet, "No progress bar on standard error");
-    };
+    command
+        .add_option("--xdata-app", app,
+                    "The registered application whose extended data carries the entity code "
+                    "and CODE=VALUE attributes (default CADXMLCFG)")
+        ->type_name("NAME");
+    command
+        .add_option("--encoding", encoding,
+                    "The encoding of the drawings' texts, as iconv names it (CP936, CP932, "
+                    "UTF-8...), in place of the one their headers give")
+        ->type_name("NAME");
+    command.add_option("--ignore", ignored, "Drop the findings of this rule (repeatable)")
+        ->type_name("RULE");
+    command.add_flag("--strict", strict, "Warnings fail too (exit 1)");
+}
+
+std::string JudgingOptions::Refused() const {
+    for (const std::string& id : ignored) {
+        bool known = false;
+        for (const RuleInfo& r : DrawingRules()) known = known || r.id == id;
+        if (!known)
+            return "--ignore \"" + id + "\": no such rule. The rules are: " + RuleIds() +
+                   " (`cadcfg drawing check --list-rules`).";
+    }
+    return app.empty() ? "--xdata-app needs a name." : "";
+}
+
+DrawingCommands::DrawingCommands(CLI::App& app) {
+    m_drawing = app.add_subcommand("drawing", "Drawings against the standard.");
+    m_drawing->require_subcommand(1);
     m_check = m_drawing->add_subcommand(
         "check",
         "Judges every entity of DXF drawings by the standard and prints "
@@ -158,8 +168,8 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
         "could not run, 128 + N when stopped by signal N.");
     m_check->add_option("PATH", m_paths,
                         "Drawings (DXF), and folders searched for *.dxf (letter case ignored)");
-    common(m_check);
-    batch(m_check);
+    m_judging.AddTo(*m_check, true);
+    m_check->add_flag("--quiet", m_quiet, "No progress bar on standard error");
     m_check->add_flag("--list-rules", m_listRules, "List the rules with their ids");
 
     m_export = app.add_subcommand(
@@ -194,8 +204,8 @@ DrawingCommands::DrawingCommands(CLI::App& app) {
                        "Replace an existing OUT when an earlier export wrote it: a file the "
                        "driver reads as its own, or a folder of its layers' files and nothing "
                        "else; anything else is refused");
-    batch(m_export);
-    common(m_export);
+    m_export->add_flag("--quiet", m_quiet, "No progress bar on standard error");
+    m_judging.AddTo(*m_export, true);
 }
 
 bool DrawingCommands::Parsed() const { return m_drawing->parsed() || m_export->parsed(); }
@@ -209,15 +219,9 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
         Out(FormatRules(DrawingRules(), format == "text" ? Output::Text : Output::Json));
         return kOk;
     }
-    for (const std::string& id : m_ignored) {
-        bool known = false;
-        for (const RuleInfo& r : DrawingRules()) known = known || r.id == id;
-        if (!known)
-            return Fail(format, "--ignore \"" + id + "\": no such rule. The rules are: " +
-                                    RuleIds() + " (`cadcfg drawing check --list-rules`).");
-    }
+    if (const std::string refused = m_judging.Refused(); !refused.empty())
+        return Fail(format, refused);
     if (m_paths.empty()) return Fail(format, "name the drawing: `cadcfg drawing check DRAWING`.");
-    if (m_app.empty()) return Fail(format, "--xdata-app needs a name.");
     // One file keeps the form of one drawing; several paths or a folder are a batch.
     std::error_code ec;
     const bool batch = m_paths.size() > 1 || std::filesystem::is_directory(m_paths[0], ec);
@@ -227,7 +231,7 @@ int DrawingCommands::Run(cadxmlcfg::Standard& standard, const std::string& forma
 
 int DrawingCommands::RunOne(cadxmlcfg::Standard& standard, const std::string& format) {
     const std::string& path = m_paths[0];
-    const std::set<std::string> ignored(m_ignored.begin(), m_ignored.end());
+    const std::set<std::string> ignored = m_judging.Ignored();
 
     // The findings go out as they are made; the document ends when the run is over.
     const std::unique_ptr<FindingWriter> writer = FindingWriter::Make(format, std::cout);
@@ -237,8 +241,8 @@ int DrawingCommands::RunOne(cadxmlcfg::Standard& standard, const std::string& fo
         options.findings = writer.get();
         options.words = &OptionFlag;
         options.drawing = path;
-        options.convention.xdataApp = m_app;
-        options.encoding = m_encoding;
+        options.convention.xdataApp = m_judging.app;
+        options.encoding = m_judging.encoding;
         options.ignored = ignored;
         report = CheckDrawing(standard, options);
     } else {
@@ -248,8 +252,8 @@ int DrawingCommands::RunOne(cadxmlcfg::Standard& standard, const std::string& fo
         options.format = m_driver;
         options.srs = m_srs;
         options.overwrite = m_overwrite;
-        options.encoding = m_encoding;
-        options.convention.xdataApp = m_app;
+        options.encoding = m_judging.encoding;
+        options.convention.xdataApp = m_judging.app;
         options.ignored = ignored;
         options.findings = writer.get();
         options.words = &OptionFlag;
@@ -264,19 +268,9 @@ int DrawingCommands::RunOne(cadxmlcfg::Standard& standard, const std::string& fo
         report = ExportDrawing(standard, options);
     }
     writer->Finish(report);
-    if (report.signal) {
-        Err("cadcfg: " + report.error + "\n");
-        return 128 + report.signal;
-    }
-    if (!report.ran) {
-        Err("cadcfg: " + report.error + "\n");
-        return kCannotRun;
-    }
-    if (!report.unwritten.empty()) {
-        Err("cadcfg: " + report.unwritten + "\n");
-        return kCannotRun;
-    }
-    return Fails(report, m_strict) ? kFindings : kOk;
+    const std::string& why = report.signal || !report.ran ? report.error : report.unwritten;
+    if (!why.empty()) Err("cadcfg: " + why + "\n");
+    return ExitCode(report, m_judging.strict);
 }
 
 int DrawingCommands::RunMany(cadxmlcfg::Standard& standard, const std::string& format, bool batch) {
@@ -313,10 +307,10 @@ int DrawingCommands::RunMany(cadxmlcfg::Standard& standard, const std::string& f
         }
     }
 
-    const std::set<std::string> ignored(m_ignored.begin(), m_ignored.end());
+    const std::set<std::string> ignored = m_judging.Ignored();
     const StopSignals signals;
     BatchOptions options;
-    options.jobs = m_jobs;
+    options.jobs = m_judging.jobs;
     options.stopped = &StopSignals::Caught;
     const std::unique_ptr<BatchWriter> writer = BatchWriter::Make(format, std::cout, exports);
     ProgressBar bar(std::string("cadcfg ") + (exports ? "export" : "drawing check"));
@@ -335,8 +329,8 @@ int DrawingCommands::RunMany(cadxmlcfg::Standard& standard, const std::string& f
                 o.format = m_driver;
                 o.srs = m_srs;
                 o.overwrite = m_overwrite;
-                o.encoding = m_encoding;
-                o.convention.xdataApp = m_app;
+                o.encoding = m_judging.encoding;
+                o.convention.xdataApp = m_judging.app;
                 o.ignored = ignored;
                 o.findings = &sink;
                 o.words = &OptionFlag;
@@ -345,8 +339,8 @@ int DrawingCommands::RunMany(cadxmlcfg::Standard& standard, const std::string& f
             }
             drawing::CheckOptions o;
             o.drawing = set.drawings[i];
-            o.convention.xdataApp = m_app;
-            o.encoding = m_encoding;
+            o.convention.xdataApp = m_judging.app;
+            o.encoding = m_judging.encoding;
             o.ignored = ignored;
             o.findings = &sink;
             o.words = &OptionFlag;
@@ -354,7 +348,8 @@ int DrawingCommands::RunMany(cadxmlcfg::Standard& standard, const std::string& f
         },
         [&](DrawingRun& run) {
             const DrawingReport& report = run.report;
-            const int own = batch ? BatchExitCode(report, m_strict) : ExitCode(report, m_strict);
+            const int own = batch ? BatchExitCode(report, m_judging.strict)
+                                  : ExitCode(report, m_judging.strict);
             exit = WorseExit(exit, own);
             bar.Clear();  // what follows is written where the bar was
             writer->Add(run, own);

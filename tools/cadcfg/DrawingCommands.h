@@ -22,6 +22,21 @@ namespace cadcfg {
 /// its flag ("--overwrite"), then the value given ("-o out.gpkg").
 std::string OptionFlag(cadxmlcfg::tools::Option option, const std::string& value);
 
+/// What every command that judges drawings takes (--xdata-app, --encoding, --ignore, --strict,
+/// and -j where drawings run side by side), added to a command and checked in one place.
+struct JudgingOptions {
+    std::string app = "CADXMLCFG", encoding;
+    std::vector<std::string> ignored;
+    bool strict = false;
+    unsigned jobs = 0;  ///< 0: the machine's cores
+
+    /// Adds them to command, -j too when withJobs.
+    void AddTo(CLI::App& command, bool withJobs);
+    /// What is wrong with them, in the tool's words; "" when nothing.
+    std::string Refused() const;
+    std::set<std::string> Ignored() const { return {ignored.begin(), ignored.end()}; }
+};
+
 class DrawingCommands {
   public:
     /// Adds the commands and their options to app.
@@ -51,10 +66,9 @@ class DrawingCommands {
     CLI::App* m_check = nullptr;
     CLI::App* m_export = nullptr;
     std::vector<std::string> m_paths;
-    std::string m_output, m_driver = "GPKG", m_srs, m_app = "CADXMLCFG", m_encoding;
-    std::vector<std::string> m_ignored;
-    unsigned m_jobs = 0;
-    bool m_strict = false, m_listRules = false, m_overwrite = false, m_quiet = false;
+    std::string m_output, m_driver = "GPKG", m_srs;
+    JudgingOptions m_judging;
+    bool m_listRules = false, m_overwrite = false, m_quiet = false;
 };
 
 }  // namespace cadcfg

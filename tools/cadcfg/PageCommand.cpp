@@ -45,35 +45,13 @@ PageCommand::PageCommand(CLI::App& drawing) {
     m_report->add_flag("--overwrite", m_overwrite,
                        "Write over an existing PAGE that is no earlier page (never over a "
                        "drawing, or a file named as a file of the standard)");
-    m_report->add_option("-j,--jobs", m_jobs, "Drawings read at once (default: the cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 4096u));
-    m_report
-        ->add_option("--xdata-app", m_app,
-                     "The registered application whose extended data carries the entity code "
-                     "and CODE=VALUE attributes (default CADXMLCFG)")
-        ->type_name("NAME");
-    m_report
-        ->add_option("--encoding", m_encoding,
-                     "The encoding of the drawings' texts, as iconv names it (CP936, CP932, "
-                     "UTF-8...), in place of the one their headers give")
-        ->type_name("NAME");
-    m_report->add_option("--ignore", m_ignored, "Leave out the findings of this rule (repeatable)")
-        ->type_name("RULE");
-    m_report->add_flag("--strict", m_strict, "Warnings fail too (exit 1)");
+    m_judging.AddTo(*m_report, true);
 }
 
 bool PageCommand::Parsed() const { return m_report->parsed(); }
 
 int PageCommand::Run(cadxmlcfg::Standard& standard) {
-    for (const std::string& id : m_ignored) {
-        bool known = false;
-        for (const RuleInfo& r : DrawingRules()) known = known || r.id == id;
-        if (!known)
-            return Fail("--ignore \"" + id +
-                        "\": no such rule (`cadcfg drawing check --list-rules` lists them).");
-    }
-    if (m_app.empty()) return Fail("--xdata-app needs a name.");
+    if (const std::string refused = m_judging.Refused(); !refused.empty()) return Fail(refused);
     const DrawingSet set = FindDrawings(m_paths);
     // A path that names no drawing is an error of the run, as in a batch check; the others
     // are shown all the same.
@@ -84,10 +62,10 @@ int PageCommand::Run(cadxmlcfg::Standard& standard) {
     options.drawings = set.drawings;
     options.output = m_output;
     options.overwrite = m_overwrite;
-    options.jobs = m_jobs;
-    options.encoding = m_encoding;
-    options.convention.xdataApp = m_app;
-    options.ignored = std::set<std::string>(m_ignored.begin(), m_ignored.end());
+    options.jobs = m_judging.jobs;
+    options.encoding = m_judging.encoding;
+    options.convention.xdataApp = m_judging.app;
+    options.ignored = m_judging.Ignored();
     options.words = &OptionFlag;
     options.progress = [](const DrawingReport& report) {
         const std::string line = FormatSummaryLine(report);
@@ -112,7 +90,7 @@ int PageCommand::Run(cadxmlcfg::Standard& standard) {
     for (const DrawingReport& r : written.reports) {
         entities += r.summary.entities;
         findings += r.summary.Findings();
-        exit = WorseExit(exit, BatchExitCode(r, m_strict));
+        exit = WorseExit(exit, BatchExitCode(r, m_judging.strict));
     }
     std::printf("wrote %s (%.1f MB): %zu %s, %zu entities, %zu findings, in %.1f s\n",
                 m_output.c_str(), static_cast<double>(written.bytes) / 1e6, written.reports.size(),

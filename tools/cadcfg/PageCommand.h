@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cadcfg/DrawingCommands.h"
+
 namespace CLI {
 class App;
 }
@@ -28,10 +30,10 @@ class PageCommand {
 
   private:
     CLI::App* m_report = nullptr;
-    std::vector<std::string> m_paths, m_ignored;
-    std::string m_output = "drawing-report.html", m_app = "CADXMLCFG", m_encoding;
-    unsigned m_jobs = 0;
-    bool m_overwrite = false, m_strict = false;
+    std::vector<std::string> m_paths;
+    std::string m_output = "drawing-report.html";
+    JudgingOptions m_judging;
+    bool m_overwrite = false;
 };
 
 }  // namespace cadcfg
