@@ -126,8 +126,13 @@ std::string Page(const std::string& directory, const std::vector<DrawingReport>&
     html.Raw(nonce);
     html.Raw("\">");
     html.Raw(page::kStyle);
+    // The script in the head, so that it hides the plans while the page is read (see kScript).
+    html.Raw("</style>\n<script nonce=\"");
+    html.Raw(nonce);
+    html.Raw("\">");
+    html.Raw(page::kScript);
     html.Raw(
-        "</style>\n</head>\n<body>\n<header><h1>Drawings against the standard <span "
+        "</script>\n</head>\n<body>\n<header><h1>Drawings against the standard <span "
         "class=\"dir\">");
     html.Text(directory);
     html.Raw("</span></h1>\n<p class=\"meta\">");
@@ -146,11 +151,7 @@ std::string Page(const std::string& directory, const std::vector<DrawingReport>&
     html.Raw("</p></header>\n<main>\n");
     if (reports.size() > 1) Overview(html, reports, ids);
     for (const std::string& s : sections) html.Raw(s);
-    html.Raw("</main>\n<script nonce=\"");
-    html.Raw(nonce);
-    html.Raw("\">");
-    html.Raw(page::kScript);
-    html.Raw("</script>\n</body>\n</html>\n");
+    html.Raw("</main>\n</body>\n</html>\n");
     return html.Take();
 }
 

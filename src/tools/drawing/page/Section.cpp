@@ -131,8 +131,13 @@ void FindingsTable(Markup& html, const std::vector<PlacedFindings::Item>& items)
     html.Raw(
         "<thead><tr><th>Handle</th><th>Layer</th><th>Severity</th><th>Rule</th>"
         "<th>Message</th><th>Line</th></tr></thead>\n<tbody>\n");
-    for (const auto& item : items) {
+    // The rows laid out as blocks (the style), in bodies of kChunk rows that the browser lays
+    // out only when they come into view: tens of thousands of rows of one table took it seconds.
+    constexpr std::size_t kChunk = 200;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlacedFindings::Item& item = items[i];
         const DrawingDiagnostic& d = item.finding;
+        if (i > 0 && i % kChunk == 0) html.Raw("</tbody><tbody>");
         const char* severity = SeverityName(d.severity);
         html.Raw(item.mark == Plan::npos ? "<tr class=\"finding-row unplaced\""
                                          : "<tr class=\"finding-row\"");
@@ -148,17 +153,18 @@ void FindingsTable(Markup& html, const std::vector<PlacedFindings::Item>& items)
             html.Raw("\" data-mark=\"");
             html.Number(item.mark);
         }
-        html.Raw("\"><td class=\"mono\">");
+        // The cells without classes: the style tells the columns apart.
+        html.Raw("\"><td>");
         html.Text(d.handle);
         html.Raw("</td><td>");
         html.Text(d.layer);
-        html.Raw("</td><td class=\"sev\">");
+        html.Raw("</td><td>");
         html.Raw(severity);
-        html.Raw("</td><td class=\"mono\">");
+        html.Raw("</td><td>");
         html.Text(d.rule);
         html.Raw("</td><td>");
         html.Text(d.message);
-        html.Raw("</td><td class=\"n\">");
+        html.Raw("</td><td>");
         if (d.line > 0) html.Number(d.line);
         // No text between the rows: a node fewer each, where a page may hold tens of thousands.
         html.Raw("</td></tr>");
