@@ -110,10 +110,14 @@ const char kScript[] = R"js(
         if (g) g.style.display = shown ? '' : 'none';
         if (g && overlay && selected.length && selected[0].parentNode === g)
           overlay.style.display = shown ? '' : 'none';
-        each(toggles, function (t) { if (t.getAttribute('data-layer') === layer) t.checked = shown; });
+        each(toggles, function (t) {
+          if (t.getAttribute('data-layer') === layer) t.checked = shown;
+        });
       }
       each(toggles, function (t) {
-        t.addEventListener('change', function () { show(t.getAttribute('data-layer'), t.checked); });
+        t.addEventListener('change', function () {
+          show(t.getAttribute('data-layer'), t.checked);
+        });
       });
 
       // The plan: drag to pan, the wheel to zoom about the pointer.
@@ -138,7 +142,8 @@ const char kScript[] = R"js(
           var p = toPlan(e.clientX, e.clientY);
           if (!p) return;
           var v = view();
-          var step = e.deltaMode === 1 ? e.deltaY * 16 : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
+          var step = e.deltaMode === 1 ? e.deltaY * 16
+                   : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
           var k = Math.exp(Math.max(-300, Math.min(300, step)) * 0.0022);
           var w = Math.max(home[2] / 1e5, Math.min(home[2] * 4, v[2] * k));
           k = w / v[2];
@@ -154,7 +159,8 @@ const char kScript[] = R"js(
         svg.addEventListener('pointermove', function (e) {
           if (!drag) return;
           var v = drag.v;
-          setView([v[0] - (e.clientX - drag.x) * drag.u, v[1] - (e.clientY - drag.y) * drag.u, v[2], v[3]]);
+          setView([v[0] - (e.clientX - drag.x) * drag.u, v[1] - (e.clientY - drag.y) * drag.u,
+                   v[2], v[3]]);
         });
         function endDrag() { drag = null; svg.classList.remove('dragging'); }
         svg.addEventListener('pointerup', endDrag);
@@ -166,7 +172,9 @@ const char kScript[] = R"js(
 
       // A finding's row brings its entity into view, centred, and marks it.
       var marks = {};
-      if (svg) each(svg.querySelectorAll('.finding'), function (m) { marks[m.getAttribute('data-mark')] = m; });
+      if (svg) each(svg.querySelectorAll('.finding'), function (m) {
+        marks[m.getAttribute('data-mark')] = m;
+      });
       function select(row) {
         var mark = marks[row.getAttribute('data-mark')];
         if (!svg || !mark) return;
@@ -186,7 +194,9 @@ const char kScript[] = R"js(
         if (!overlay) {
           overlay = document.createElementNS(SVG, 'g');
           overlay.setAttribute('class', 'selection');
-          overlay.appendChild(document.createElementNS(SVG, 'path')).setAttribute('class', 'outline');
+          var outline = document.createElementNS(SVG, 'path');
+          outline.setAttribute('class', 'outline');
+          overlay.appendChild(outline);
           overlay.appendChild(document.createElementNS(SVG, 'path')).setAttribute('class', 'dot');
           svg.appendChild(overlay);
         }
