@@ -101,13 +101,19 @@ HELPERS = r'''window.pt = (() => {
       if (!m.has(h)) m.set(h, []);
       m.get(h).push(e); }
     return m; };
-  const settle = path => new Promise(done => {
+  // The viewBox once the plan has stopped moving: it and the plan's transform the same for
+  // three frames, and, unless a drag is held, the transform gone (the view set).
+  const settle = (path, held) => new Promise(done => {
     const svg = plan(path), start = performance.now();
-    let last = svg.getAttribute('viewBox'), still = 0;
+    const now = () => svg.getAttribute('viewBox') + ' ' + getComputedStyle(svg).transform;
+    let last = now(), still = 0;
     const step = () => {
-      const v = svg.getAttribute('viewBox');
+      const v = now();
       if (v === last) still++; else { still = 0; last = v; }
-      if (still >= 3 || performance.now() - start > 5000) done(v); else requestAnimationFrame(step);
+      const rest = held || getComputedStyle(svg).transform === 'none';
+      if ((still >= 3 && rest) || performance.now() - start > 5000)
+        done(svg.getAttribute('viewBox'));
+      else requestAnimationFrame(step);
     };
     requestAnimationFrame(step);
   });
@@ -126,10 +132,11 @@ HELPERS = r'''window.pt = (() => {
         if (probe.first === null) probe.first = t;
         probe.last = t;
       }));
-    }).observe(svg, {attributes: true, attributeFilter: ['viewBox'], childList: true,
+    }).observe(svg, {attributes: true, attributeFilter: ['viewBox', 'style'], childList: true,
                      subtree: true});
   };
-  for (const type of ['pointerdown', 'mousedown', 'click', 'wheel', 'pointermove', 'mousemove'])
+  for (const type of ['pointerdown', 'mousedown', 'click', 'wheel', 'pointermove', 'mousemove',
+                      'pointerup', 'mouseup'])
     addEventListener(type, () => {
       if (probe.armed && probe.armed.includes(type)) {
         probe.start = performance.now(); probe.armed = null; }
@@ -408,8 +415,8 @@ def check_clicks(test, browser, drawing, findings, what):
     return clicked
 
 
-def measured(browser, drawing):
-    browser.js('pt.settle(%s)' % json.dumps(drawing))
+def measured(browser, drawing, held=False):
+    browser.js('pt.settle(%s, %s)' % (json.dumps(drawing), json.dumps(held)))
     return browser.js('[pt.probe.first, pt.probe.last]')
 
 
@@ -457,10 +464,12 @@ def check_navigation(test, browser, drawing, full, what):
         mouse.update(x=middle[0] + by[0] * step / steps, y=middle[1] + by[1] * step / steps)
         browser.js('pt.arm(%s, ["pointermove", "mousemove"])' % path)
         browser.call('Input.dispatchMouseEvent', dict(mouse, type='mouseMoved'), page=True)
-        times['pan'].append(measured(browser, drawing))
+        times['pan'].append(measured(browser, drawing, held=True))
+    browser.js('pt.arm(%s, ["pointerup", "mouseup"])' % path)
     browser.call('Input.dispatchMouseEvent', dict(mouse, type='mouseReleased', buttons=0),
                  page=True)
-    panned = view_box(browser.js('pt.settle(%s)' % path))
+    times['release'] = [measured(browser, drawing)]
+    panned = view_box(browser.js('pt.plan(%s).getAttribute("viewBox")' % path))
     moved = (zoomed[0] - panned[0], zoomed[1] - panned[1]) if len(panned) == 4 else (0, 0)
     test.check(all(abs(m - b * scale) <= 0.25 * abs(b * scale) for m, b in zip(moved, by))
                and panned[2:] == zoomed[2:],
@@ -656,10 +665,11 @@ def large(test, browser, size):
         return '%s ms' % ('/'.join('%.0f' % t for t in pair) if None not in pair else 'no frame')
 
     print('%s, %d findings: loaded and laid out in %.2f s; a click on a row drawn in %s; '
-          'zoom %s; pan %s (first frame/last frame after the input)'
+          'zoom %s; pan %s; the drag let go %s (first frame/last frame after the input)'
           % (what, len(findings), load, ms(click),
              ', '.join(ms(t) for t in times.get('zoom', [])),
-             ', '.join(ms(t) for t in times.get('pan', []))))
+             ', '.join(ms(t) for t in times.get('pan', [])),
+             ', '.join(ms(t) for t in times.get('release', []))))
 
 
 def main():

@@ -34,9 +34,10 @@ margin:0;padding:4px 8px}
 .swatch line{stroke-width:2px}
 .plan-box{flex:1 1 auto;min-width:0;display:flex;flex-direction:column}
 .tools{display:flex;gap:10px;align-items:center;margin-bottom:4px;color:var(--dim)}
-svg.plan{width:100%;height:72vh;border:1px solid var(--rule);background:#fff;cursor:grab;
-touch-action:none;user-select:none}
-svg.plan.dragging{cursor:grabbing}
+.plan-frame{height:72vh;border:1px solid var(--rule);background:#fff;overflow:hidden;
+cursor:grab;touch-action:none;user-select:none}
+.plan-frame.dragging{cursor:grabbing}
+svg.plan{display:block;width:100%;height:100%;transform-origin:0 0;will-change:transform}
 .plan path{fill:none;stroke-width:1px;vector-effect:non-scaling-stroke;stroke-linecap:round;
 stroke-linejoin:round}
 .plan path.dots{stroke-width:4px}
@@ -73,7 +74,7 @@ tr.finding-row.selected{background:#efe6ff}
 tr.unplaced td:first-child::after{content:" (not on the plan)";color:var(--dim);font-size:12px}
 html:not(.scripted) .script-only{display:none}
 html.loading svg.plan{visibility:hidden}
-@media print{.tools,.filters,.layers{display:none}svg.plan{height:auto;border:0}
+@media print{.tools,.filters,.layers{display:none}.plan-frame{height:auto;border:0}
 h2{break-before:page}}
 )css";
 
@@ -120,51 +121,77 @@ const char kScript[] = R"js(
         });
       });
 
-      // The plan: drag to pan, the wheel to zoom about the pointer.
+      // The plan: drag to pan, the wheel to zoom about the pointer. While a drag or a run of
+      // wheel steps lasts, the drawn plan is only moved and scaled (a transform, which Chromium
+      // composites without drawing the plan again: a second and more for tens of thousands of
+      // paths); the view box is set once the gesture ends, the transform cleared with it.
       var home = svg ? box(svg.getAttribute('data-home') || svg.getAttribute('viewBox')) : null;
-      function view() { return box(svg.getAttribute('viewBox')); }
-      function setView(v) { svg.setAttribute('viewBox', v.join(' ')); }
-      function unitsPerPixel() {
-        var m = svg.getScreenCTM();
-        return m && m.a ? 1 / m.a : home[2] / Math.max(svg.clientWidth, 1);
+      var frame = svg ? svg.parentNode : null;
+      var want = null, wheelEnd = 0, drag = null;
+      function view() { return want || box(svg.getAttribute('viewBox')); }
+      // How a view box lies in the plan's box: its scale and where its origin falls.
+      function fit(v) {
+        var w = Math.max(svg.clientWidth, 1), h = Math.max(svg.clientHeight, 1);
+        var s = Math.min(w / v[2], h / v[3]);
+        return { s: s, x: (w - v[2] * s) / 2 - v[0] * s, y: (h - v[3] * s) / 2 - v[1] * s };
       }
+      function setView(v) {
+        clearTimeout(wheelEnd);
+        want = null;
+        svg.style.transform = '';
+        svg.setAttribute('viewBox', v.join(' '));
+      }
+      function commit() { if (want) setView(want); }
+      // Shows v by moving and scaling what is drawn for the view box set.
+      function preview(v) {
+        want = v;
+        var a = fit(box(svg.getAttribute('viewBox'))), b = fit(v), k = b.s / a.s;
+        svg.style.transform = 'translate(' + (b.x - a.x * k) + 'px,' + (b.y - a.y * k) +
+                              'px) scale(' + k + ')';
+      }
+      // A point of the page in plan units, for the view shown.
       function toPlan(clientX, clientY) {
-        var m = svg.getScreenCTM();
-        if (!m) return null;
-        var p = svg.createSVGPoint();
-        p.x = clientX;
-        p.y = clientY;
-        return p.matrixTransform(m.inverse());
+        var r = frame.getBoundingClientRect(), f = fit(view());
+        return { x: (clientX - r.left - frame.clientLeft - f.x) / f.s,
+                 y: (clientY - r.top - frame.clientTop - f.y) / f.s };
       }
       if (svg) {
-        svg.addEventListener('wheel', function (e) {
+        frame.addEventListener('wheel', function (e) {
           e.preventDefault();
           var p = toPlan(e.clientX, e.clientY);
-          if (!p) return;
           var v = view();
           var step = e.deltaMode === 1 ? e.deltaY * 16
                    : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
           var k = Math.exp(Math.max(-300, Math.min(300, step)) * 0.0022);
           var w = Math.max(home[2] / 1e5, Math.min(home[2] * 4, v[2] * k));
           k = w / v[2];
-          setView([p.x - (p.x - v[0]) * k, p.y - (p.y - v[1]) * k, w, v[3] * k]);
+          preview([p.x - (p.x - v[0]) * k, p.y - (p.y - v[1]) * k, w, v[3] * k]);
+          if (drag) drag = { x: e.clientX, y: e.clientY, v: want, u: 1 / fit(want).s };
+          clearTimeout(wheelEnd);
+          if (!drag) wheelEnd = setTimeout(commit, 200);
         }, { passive: false });
-        var drag = null;
-        svg.addEventListener('pointerdown', function (e) {
+        frame.addEventListener('pointerdown', function (e) {
           if (e.button !== 0) return;
-          drag = { x: e.clientX, y: e.clientY, v: view(), u: unitsPerPixel() };
-          svg.setPointerCapture(e.pointerId);
-          svg.classList.add('dragging');
+          clearTimeout(wheelEnd);
+          var v = view();
+          drag = { x: e.clientX, y: e.clientY, v: v, u: 1 / fit(v).s };
+          frame.setPointerCapture(e.pointerId);
+          frame.classList.add('dragging');
         });
-        svg.addEventListener('pointermove', function (e) {
+        frame.addEventListener('pointermove', function (e) {
           if (!drag) return;
           var v = drag.v;
-          setView([v[0] - (e.clientX - drag.x) * drag.u, v[1] - (e.clientY - drag.y) * drag.u,
+          preview([v[0] - (e.clientX - drag.x) * drag.u, v[1] - (e.clientY - drag.y) * drag.u,
                    v[2], v[3]]);
         });
-        function endDrag() { drag = null; svg.classList.remove('dragging'); }
-        svg.addEventListener('pointerup', endDrag);
-        svg.addEventListener('pointercancel', endDrag);
+        function endDrag() {
+          if (!drag) return;
+          drag = null;
+          frame.classList.remove('dragging');
+          commit();
+        }
+        frame.addEventListener('pointerup', endDrag);
+        frame.addEventListener('pointercancel', endDrag);
         each(section.querySelectorAll('button.reset-view'), function (b) {
           b.addEventListener('click', function () { setView(home); });
         });

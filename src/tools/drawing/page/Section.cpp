@@ -230,9 +230,10 @@ DrawingReport DrawSection(cadxmlcfg::Standard& standard, const PageOptions& opti
     html.Raw(
         "</fieldset>\n<div class=\"plan-box\"><div class=\"tools script-only\"><button "
         "type=\"button\" class=\"reset-view\">Whole plan</button><span>Drag to pan, the "
-        "wheel zooms; a finding's row shows its entity.</span></div>\n");
+        "wheel zooms; a finding's row shows its entity.</span></div>\n"
+        "<div class=\"plan-frame\">");
     plan.WriteSvg(html);
-    html.Raw("</div></div>\n");
+    html.Raw("</div></div></div>\n");
     FindingsTable(html, placed.items);
     html.Raw("</section>\n");
     out = html.Take();
