@@ -24,6 +24,7 @@
 #include <cadxmlcfg/tools/StopSignals.h>
 
 #include "DrawingTesting.h"
+#include "SignalledRun.h"
 #include "cadcfg/DrawingCommands.h"
 
 namespace {
@@ -441,30 +442,8 @@ TEST(DrawingBatchTool, ASignalStopsTheExportsAndLeavesNothing) {
             fs::create_directory(out);
             std::ofstream(out + "/notes.txt") << "mine";
         }
-        const std::string in = folder.Folder();
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            std::signal(SIGINT, SIG_DFL);
-            int exit = 1;
-            {
-                const StopSignals held;
-                std::raise(SIGINT);
-                CLI::App app;
-                cadcfg::DrawingCommands commands(app);
-                const char* argv[] = {"cadcfg", "export", in.c_str(), "-o", out.c_str(), "--quiet"};
-                app.parse(static_cast<int>(std::size(argv)), argv);
-                cadxmlcfg::Standard standard{CComString(SampleStandard())};
-                exit = commands.Run(standard, "text");
-            }
-            ::_exit(exit);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status =
+            StatusAfterSignal(SIGINT, {"export", folder.Folder(), "-o", out, "--quiet"});
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
         if (existing)

@@ -21,6 +21,7 @@
 #include <cadxmlcfg/tools/StopSignals.h>
 
 #include "DrawingTesting.h"
+#include "SignalledRun.h"
 #include "cadcfg/DrawingCommands.h"
 #include "tools/drawing/Placing.h"
 
@@ -439,31 +440,8 @@ TEST(ExportPlacing, TheExportCommandExitsWith128AndTheSignal) {
         WriteDataset("GPKG", dir.File("out.gpkg"), "Old");
         const auto before = Snapshot(dir.path());
         const std::string sheet = Drawings::Get().Path("sheet.dxf");
-        const std::string output = dir.File("out.gpkg");
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            std::signal(signal, SIG_DFL);
-            int exit = 1;
-            {
-                const cadxmlcfg::tools::drawing::StopSignals held;
-                std::raise(signal);
-                CLI::App app;
-                cadcfg::DrawingCommands commands(app);
-                const char* argv[] = {"cadcfg",       "export",      sheet.c_str(), "-o",
-                                      output.c_str(), "--overwrite", "--quiet"};
-                app.parse(static_cast<int>(std::size(argv)), argv);
-                cadxmlcfg::Standard standard{CComString(SampleStandard())};
-                exit = commands.Run(standard, "text");
-            }
-            ::_exit(exit);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = StatusAfterSignal(
+            signal, {"export", sheet, "-o", dir.File("out.gpkg"), "--overwrite", "--quiet"});
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(Snapshot(dir.path()), before);
