@@ -90,13 +90,21 @@ def run_drawings(client, cfg, drawings, outputs=None, format="GPKG"):
 
 
 def write_findings(path, results):
-    """The findings of every drawing as one CSV table, a row per finding, drawing by drawing."""
-    with open(path, "w", encoding="utf-8", newline="") as table:
-        rows = csv.writer(table)
-        rows.writerow(COLUMNS)
-        for report, findings in results:
-            for f in findings:
-                rows.writerow((report.drawing, f.handle, f.layer, f.line, f.severity, f.rule, f.message))
+    """The findings of every drawing as one CSV table, a row per finding, drawing by drawing;
+    written beside path and then renamed, so that path holds the whole table or what it held."""
+    staged = "%s.tmp-%d" % (path, os.getpid())
+    table = open(staged, "x", encoding="utf-8", newline="")  # never one it did not make
+    try:
+        with table:
+            rows = csv.writer(table)
+            rows.writerow(COLUMNS)
+            for report, findings in results:
+                for f in findings:
+                    rows.writerow((report.drawing, f.handle, f.layer, f.line, f.severity, f.rule, f.message))
+        os.replace(staged, path)
+    except BaseException:
+        os.unlink(staged)
+        raise
 
 
 def open_client(scheduler=None, local_workers=None):

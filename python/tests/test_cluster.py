@@ -126,3 +126,18 @@ def test_an_export_on_the_cluster_is_the_commands_export(client, folder, tmp_pat
     assert exported == features(tmp_path / "command" / os.path.basename(output))
     assert cadxmlcfg.summary_line(report) in command.stdout
     assert findings == cadxmlcfg.Standard(SAMPLE_DIR).check_drawing(faults)
+
+
+def test_a_table_cut_short_leaves_the_old_one(tmp_path):
+    table = tmp_path / "findings.csv"
+    table.write_text("the old table\n")
+
+    def results():
+        report = cadxmlcfg.DrawingReport("a.dxf", None)
+        yield report, []
+        raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        example.write_findings(str(table), results())
+    assert table.read_text() == "the old table\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["findings.csv"]
